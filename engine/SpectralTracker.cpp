@@ -1,0 +1,211 @@
+// Spectral-centre tracker: the K-weighted, long-term averaged power-weighted mean of log2 frequency
+// of the dry input, measured once per hop of N / 4 samples.
+#include "engine/TiltEngine.h"
+
+#include "engine/KWeighting.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double pi = 3.141592653589793238462643383279502884;
+const double log2MinPivot = std::log2 (40.0);
+const double log2MaxPivot = std::log2 (8000.0);
+constexpr double levelGate = 1.0e-7; // weighted mean square, about -70 dB
+} // namespace
+
+void TiltEngine::prepareTracker()
+{
+    // About 8192 points per 48 kHz of rate: N = 2^round(log2(rate x 8192 / 48000)), 256..65536.
+    const double x = std::log2 (std::max (256.0, sampleRate * 8192.0 / 48000.0));
+    const int k = static_cast<int> (std::clamp (std::round (x), 8.0, 16.0));
+    const std::int32_t n = std::int32_t { 1 } << k;
+    const auto nu = static_cast<size_t> (n);
+    fftSize = n;
+    fftOrder = k;
+    hopSize = n / 4;
+
+    historyLeft.assign (nu, 0.0);
+    historyRight.assign (nu, 0.0);
+
+    window.resize (nu); // periodic Hann
+    windowEnergy = 0.0;
+    for (size_t i = 0; i < nu; ++i)
+    {
+        window[i] = 0.5 - 0.5 * std::cos (2.0 * pi * static_cast<double> (i) / n);
+        windowEnergy += window[i] * window[i];
+    }
+
+    fftBuffer.re.assign (nu, 0.0);
+    fftBuffer.im.assign (nu, 0.0);
+
+    twiddles.resize (nu / 2);
+    for (size_t j = 0; j < nu / 2; ++j)
+    {
+        const double a = static_cast<double> (j) * (-2.0 * pi) / n;
+        twiddles[j] = { std::cos (a), std::sin (a) };
+    }
+
+    bitReverse.resize (nu);
+    for (std::int32_t j = 0; j < n; ++j)
+    {
+        std::int32_t r = 0;
+        for (int b = 0; b < k; ++b)
+            r |= ((j >> b) & 1) << (k - 1 - b);
+        bitReverse[static_cast<size_t> (j)] = r;
+    }
+    tiltengine::buildPassTables (twiddles, k, passTables);
+
+    // Analysed band: about 20 Hz up to the lower of 20 kHz and 0.45 of the rate. The first bin is
+    // limited in double before conversion so that a very low rate cannot overflow it.
+    const double first = std::clamp (std::ceil (n * 20.0 / sampleRate), 1.0, static_cast<double> (n / 2));
+    firstBin = static_cast<std::int32_t> (first);
+    const double last = std::floor (n * std::min (0.45 * sampleRate, 20000.0) / sampleRate);
+    lastBin = static_cast<std::int32_t> (std::min (last, static_cast<double> (n / 2 - 1)));
+    const std::int32_t g = std::max (lastBin - firstBin + 1, 0);
+    const auto gu = static_cast<size_t> (g);
+
+    weightShelf = tiltengine::kWeightingShelf (sampleRate);
+    weightHighPass = tiltengine::kWeightingHighPass (sampleRate);
+    binLog2Hz.resize (gu);
+    binWeight.resize (gu);
+    for (size_t j = 0; j < gu; ++j)
+    {
+        const double f = sampleRate * static_cast<double> (firstBin + static_cast<std::int32_t> (j)) / n;
+        const double w = 2.0 * pi * f / sampleRate;
+        binLog2Hz[j] = std::log2 (f);
+        binWeight[j] = tiltengine::powerGainAt (weightHighPass, w) * tiltengine::powerGainAt (weightShelf, w);
+    }
+
+    framePower.assign (gu, 0.0);
+    averagePower.assign (gu, 0.0);
+    averageCoef = -std::expm1 (-hopSize / (2.0 * sampleRate)); // 2 s time constant, per hop
+}
+
+void TiltEngine::analyseFrame()
+{
+    const auto n = static_cast<size_t> (fftSize);
+    if (n == 0)
+        return;
+
+    // Oldest to newest sample, windowed, into bit-reversed order: left real, right imaginary.
+    {
+        double* __restrict re = fftBuffer.re.data();
+        double* __restrict im = fftBuffer.im.data();
+        const double* __restrict win = window.data();
+        const std::int32_t* __restrict rev = bitReverse.data();
+        const double* __restrict left = historyLeft.data();
+        const double* __restrict right = historyRight.data();
+        const auto start = static_cast<size_t> (historyPos);
+        const size_t tail = n - start;
+        for (size_t i = 0; i < tail; ++i)
+        {
+            const auto d = static_cast<size_t> (rev[i]);
+            re[d] = win[i] * left[start + i];
+            im[d] = win[i] * right[start + i];
+        }
+        for (size_t i = tail; i < n; ++i)
+        {
+            const auto d = static_cast<size_t> (rev[i]);
+            re[d] = win[i] * left[i - tail];
+            im[d] = win[i] * right[i - tail];
+        }
+    }
+
+    tiltengine::runTransform (fftBuffer.re.data(), fftBuffer.im.data(), passTables);
+
+    // Half the sum of the mirrored bins' powers is the two channels' summed power at bin b.
+    const size_t g = framePower.size();
+    double total = 0.0;
+    {
+        const double* __restrict re = fftBuffer.re.data();
+        const double* __restrict im = fftBuffer.im.data();
+        const double* __restrict weight = binWeight.data();
+        double* __restrict power = framePower.data();
+        const auto first = static_cast<size_t> (firstBin);
+        for (size_t k = 0; k < g; ++k)
+        {
+            const size_t b = first + k;
+            const size_t m = n - b;
+            const double p = 0.5 * (re[b] * re[b] + im[b] * im[b] + (re[m] * re[m] + im[m] * im[m])) * weight[k];
+            power[k] = p;
+            total += p;
+        }
+    }
+
+    const double level = 2.0 * total / (static_cast<double> (n) * windowEnergy);
+    if (!(level > levelGate) || !std::isfinite (level))
+        return; // silence or a bad frame: the average and the estimate stay as they were
+
+    double coefficient = 1.0;
+    if (!averaging)
+    {
+        std::copy (framePower.begin(), framePower.end(), averagePower.begin());
+        averaging = true;
+        framesAveraged = 1;
+    }
+    else
+    {
+        // Plain mean of the frames so far until that would weigh a new frame less than the 2 s average.
+        const double c = 1.0 / (framesAveraged + 1);
+        if (c > averageCoef)
+        {
+            ++framesAveraged;
+            coefficient = c;
+        }
+        else
+        {
+            coefficient = averageCoef;
+        }
+        double* __restrict average = averagePower.data();
+        const double* __restrict power = framePower.data();
+        for (size_t k = 0; k < g; ++k)
+            average[k] += (power[k] - average[k]) * coefficient;
+    }
+
+    double sumPower = 0.0, sumMoment = 0.0;
+    {
+        const double* __restrict average = averagePower.data();
+        const double* __restrict log2Hz = binLog2Hz.data();
+        for (size_t k = 0; k < g; ++k)
+        {
+            sumPower += average[k];
+            sumMoment += average[k] * log2Hz[k];
+        }
+    }
+    if (!(sumPower > 0.0))
+        return;
+    const double centre = sumMoment / sumPower;
+    if (!std::isfinite (centre))
+        return;
+
+    targetLog2Pivot = std::clamp (centre, log2MinPivot, log2MaxPivot);
+    if (!estimated) // the first estimate after a reset takes effect at once
+    {
+        glideLog2Pivot = log2Pivot = targetLog2Pivot;
+        estimated = true;
+    }
+}
+
+void TiltEngine::transform (const double* inRe, const double* inIm, double* outRe, double* outIm)
+{
+    const auto n = static_cast<size_t> (fftSize);
+    if (n == 0)
+        return;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto d = static_cast<size_t> (bitReverse[i]);
+        fftBuffer.re[d] = inRe[i];
+        fftBuffer.im[d] = inIm[i];
+    }
+    tiltengine::runTransform (fftBuffer.re.data(), fftBuffer.im.data(), passTables);
+    std::copy (fftBuffer.re.begin(), fftBuffer.re.end(), outRe);
+    std::copy (fftBuffer.im.begin(), fftBuffer.im.end(), outIm);
+}
+
+void TiltEngine::transformInPlace()
+{
+    if (fftSize > 0)
+        tiltengine::runTransform (fftBuffer.re.data(), fftBuffer.im.data(), passTables);
+}
