@@ -1,0 +1,182 @@
+#include "processor/SlantwellProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::String tiltId { "tilt" };
+constexpr double minPivotHz = 40.0;
+constexpr double maxPivotHz = 8000.0;
+
+double clampedTilt (const std::atomic<float>* value)
+{
+    const double t = value != nullptr ? (double) value->load() : 0.0;
+    if (! (t == t))
+        return 0.0; // a NaN parameter value plays as no tilt
+    return juce::jlimit (-2.0, 2.0, t);
+}
+} // namespace
+
+SlantwellProcessor::SlantwellProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, juce::Identifier ("STATE"), createParameterLayout())
+{
+    tiltValue = parameters.getRawParameterValue (tiltId);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout SlantwellProcessor::createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { tiltId, 1 }, "Tilt", juce::NormalisableRange<float> (-2.0f, 2.0f, 0.01f, 1.0f, false),
+        0.0f, "dB/oct", juce::AudioProcessorParameter::genericParameter, &SlantwellProcessor::tiltToText));
+    return layout;
+}
+
+juce::String SlantwellProcessor::tiltToText (float value, int)
+{
+    if (std::abs (value) < 0.005f)
+        return "0.00";
+    return (value > 0.0f ? "+" : "-") + juce::String (std::abs (value), 2);
+}
+
+const juce::String SlantwellProcessor::getName() const { return "Slantwell"; }
+
+void SlantwellProcessor::prepareToPlay (double sampleRate, int)
+{
+    pendingPivotHz.store (0.0f);
+    engine.prepare (sampleRate);
+    engine.setTiltImmediate (clampedTilt (tiltValue));
+    const float known = pivotHz.load (std::memory_order_relaxed);
+    if (known > 0.0f)
+        engine.setPivotHz (known);
+    setLatencySamples (0);
+}
+
+void SlantwellProcessor::releaseResources() {}
+
+void SlantwellProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+    const int bufferChannels = buffer.getNumChannels();
+    const int n = juce::jmin (getTotalNumInputChannels(), getTotalNumOutputChannels());
+
+    if (! buffer.hasBeenCleared())
+        for (int c = juce::jmax (0, n); c < bufferChannels; ++c)
+            buffer.clear (c, 0, numSamples);
+
+    blockCounter.fetch_add (1);
+
+    const float p = pendingPivotHz.exchange (0.0f);
+    if (p > 0.0f)
+        engine.setPivotHz (p);
+
+    engine.setTiltTarget (clampedTilt (tiltValue));
+
+    const int processed = juce::jmin (n, bufferChannels);
+    if (processed > 0)
+    {
+        auto* const* channels = buffer.getArrayOfWritePointers(); // also flags the buffer as not clear
+        engine.process (channels, processed, numSamples);
+    }
+
+    if (engine.hasPivotEstimate())
+        pivotHz.store ((float) engine.currentPivotHz(), std::memory_order_relaxed);
+
+    float level = 0.0f;
+    if (numSamples > 0 && ! buffer.hasBeenCleared())
+    {
+        for (int c = 0; c < juce::jmin (n, bufferChannels); ++c)
+        {
+            const float* x = buffer.getReadPointer (c);
+            double sum = 0.0;
+            for (int i = 0; i < numSamples; ++i)
+                sum += (double) (x[i] * x[i]);
+            level = juce::jmax (level, (float) std::sqrt (sum / numSamples));
+        }
+    }
+
+    float current = outputLevel.load();
+    while (level > current && ! outputLevel.compare_exchange_weak (current, level))
+    {
+    }
+}
+
+bool SlantwellProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == out;
+}
+
+juce::AudioProcessorEditor* SlantwellProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool SlantwellProcessor::hasEditor() const { return true; }
+bool SlantwellProcessor::acceptsMidi() const { return false; }
+bool SlantwellProcessor::producesMidi() const { return false; }
+bool SlantwellProcessor::isMidiEffect() const { return false; }
+bool SlantwellProcessor::supportsMPE() const { return false; }
+double SlantwellProcessor::getTailLengthSeconds() const { return 0.0; }
+
+int SlantwellProcessor::getNumPrograms() { return 1; }
+int SlantwellProcessor::getCurrentProgram() { return 0; }
+void SlantwellProcessor::setCurrentProgram (int) {}
+const juce::String SlantwellProcessor::getProgramName (int) { return {}; }
+void SlantwellProcessor::changeProgramName (int, const juce::String&) {}
+
+void SlantwellProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = parameters.copyState();
+    const float pivot = pivotHz.load (std::memory_order_relaxed);
+    if (pivot > 0.0f)
+        state.setProperty ("pivotHz", (double) pivot, nullptr);
+    else
+        state.removeProperty ("pivotHz", nullptr);
+
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void SlantwellProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.isValid())
+        return;
+
+    double pivot = 0.0;
+    if (const auto* stored = tree.getPropertyPointer ("pivotHz"))
+    {
+        const auto text = stored->toString().trim();
+        if (text.isNotEmpty() && text.containsOnly ("0123456789+-.eE"))
+            pivot = text.getDoubleValue();
+    }
+    tree.removeProperty ("pivotHz", nullptr);
+    parameters.replaceState (tree);
+
+    if (pivot > 0.0 && std::isfinite (pivot))
+    {
+        const auto c = (float) juce::jlimit (minPivotHz, maxPivotHz, pivot);
+        pivotHz.store (c, std::memory_order_relaxed);
+        pendingPivotHz.store (c);
+    }
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new SlantwellProcessor();
+}

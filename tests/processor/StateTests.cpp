@@ -1,0 +1,194 @@
+// Session state: what getStateInformation writes, what setStateInformation restores (tilt and
+// tracked pivot, handed to the audio thread), and that malformed data changes nothing.
+#include "ProcessorFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MemoryBlock saveState (SlantwellProcessor& p)
+{
+    juce::MemoryBlock m;
+    p.getStateInformation (m);
+    return m;
+}
+
+juce::MemoryBlock wrapXml (const juce::String& xmlText)
+{
+    juce::MemoryBlock m;
+    if (auto xml = juce::parseXML (xmlText))
+        juce::AudioProcessor::copyXmlToBinary (*xml, m);
+    return m;
+}
+
+// Raw binary form: magic, byte count, text and a terminating zero.
+juce::MemoryBlock rawState (juce::uint32 magic, juce::int32 count, const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) magic);
+    out.writeInt (count);
+    out << text;
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+float tiltOf (SlantwellProcessor& p) { return p.parameters.getRawParameterValue ("tilt")->load(); }
+
+// Output of a fresh engine whose pivot is set to hz before the first sample.
+juce::AudioBuffer<float> engineWithPivot (const juce::AudioBuffer<float>& in, double hz, double tilt)
+{
+    TiltEngine e;
+    e.prepare (48000.0);
+    e.setTiltImmediate (tilt);
+    e.setPivotHz (hz);
+    juce::AudioBuffer<float> out (in);
+    e.process (out.getArrayOfWritePointers(), out.getNumChannels(), out.getNumSamples());
+    return out;
+}
+} // namespace
+
+TEST (State, SavedBeforeAudioHasNoPivot)
+{
+    SlantwellProcessor p;
+    const auto m = saveState (p);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (m.getData(), (int) m.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("STATE"));
+    EXPECT_FALSE (xml->hasAttribute ("pivotHz"));
+    auto* param = xml->getChildByName ("PARAM");
+    ASSERT_NE (param, nullptr);
+    EXPECT_EQ (param->getStringAttribute ("id"), "tilt");
+    EXPECT_EQ (param->getDoubleAttribute ("value"), 0.0);
+
+    // The binary form: "VC2!" magic, the byte count, the text and a terminating zero.
+    ASSERT_GT (m.getSize(), 9u);
+    const auto* bytes = static_cast<const juce::uint8*> (m.getData());
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    EXPECT_EQ ((size_t) juce::ByteOrder::littleEndianInt (bytes + 4) + 9, m.getSize());
+    EXPECT_EQ (bytes[m.getSize() - 1], 0);
+}
+
+TEST (State, TrackedPivotRoundTripsAndFiltersTheFirstBlock)
+{
+    auto source = makeProcessor (2);
+    setTilt (*source, 1.25f);
+    source->pivotHz.store (523.25f);
+    const auto saved = saveState (*source);
+
+    auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_NEAR (xml->getDoubleAttribute ("pivotHz"), 523.25, 1e-9);
+
+    auto restored = makeProcessor (2);
+    restored->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_FLOAT_EQ (tiltOf (*restored), 1.25f);
+    EXPECT_FLOAT_EQ (restored->pivotHz.load(), 523.25f);
+    EXPECT_FALSE (restored->parameters.state.hasProperty ("pivotHz"));
+
+    // Saving again reproduces the same bytes.
+    const auto resaved = saveState (*restored);
+    EXPECT_EQ (resaved, saved);
+
+    // The first block runs about the restored pivot: same output as an engine set to it at once.
+    // The restored tilt arrives as a ramp target from 0, as in any block after prepare.
+    const auto in = makeSignal (2, 1024, 48000.0);
+    const auto out = render (*restored, in, 1024);
+    TiltEngine e;
+    e.prepare (48000.0);
+    e.setTiltImmediate (0.0);
+    e.setPivotHz (523.25);
+    e.setTiltTarget (1.25);
+    juce::AudioBuffer<float> expected (in);
+    e.process (expected.getArrayOfWritePointers(), 2, 1024);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 1024; ++i)
+            ASSERT_EQ (out.getSample (c, i), expected.getSample (c, i)) << c << " " << i;
+    EXPECT_NEAR (restored->pivotHz.load(), 523.25f, 0.5f);
+}
+
+TEST (State, RestoredPivotSurvivesAnotherPrepare)
+{
+    auto p = makeProcessor (2);
+    const auto m = wrapXml (R"(<STATE pivotHz="500"><PARAM id="tilt" value="0.0"/></STATE>)");
+    p->setStateInformation (m.getData(), (int) m.getSize());
+    p->prepareToPlay (48000.0, 512); // clears the pending hand-over, keeps pivotHz
+    EXPECT_EQ (p->pendingPivotHz.load(), 0.0f);
+    setTilt (*p, 2.0f);
+    p->prepareToPlay (48000.0, 512);
+    const auto in = makeSignal (2, 2048, 48000.0);
+    const auto out = render (*p, in, 512);
+    const auto expected = engineWithPivot (in, 500.0, 2.0);
+    for (int i = 0; i < 2048; ++i)
+        ASSERT_EQ (out.getSample (0, i), expected.getSample (0, i)) << i;
+}
+
+TEST (State, StoredPivotIsClampedOrIgnored)
+{
+    struct Case { const char* attribute; float expectedPivot; };
+    const Case cases[] = {
+        { R"(pivotHz="20000")", 8000.0f }, { R"(pivotHz="12")", 40.0f },       { R"(pivotHz="1234.5")", 1234.5f },
+        { R"(pivotHz="abc")", 0.0f },      { R"(pivotHz="0")", 0.0f },         { R"(pivotHz="-300")", 0.0f },
+        { R"(pivotHz="inf")", 0.0f },      { R"(pivotHz="nan")", 0.0f },       { R"(pivotHz="1e400")", 0.0f },
+        { R"(pivotHz="")", 0.0f },         { "", 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SlantwellProcessor p;
+        const auto m = wrapXml (juce::String ("<STATE ") + c.attribute + R"(><PARAM id="tilt" value="-0.75"/></STATE>)");
+        ASSERT_GT (m.getSize(), 8u);
+        p.setStateInformation (m.getData(), (int) m.getSize());
+        EXPECT_FLOAT_EQ (tiltOf (p), -0.75f) << c.attribute;
+        EXPECT_FLOAT_EQ (p.pivotHz.load(), c.expectedPivot) << c.attribute;
+        EXPECT_FLOAT_EQ (p.pendingPivotHz.load(), c.expectedPivot) << c.attribute;
+    }
+}
+
+TEST (State, MalformedDataChangesNothing)
+{
+    const juce::String good = R"(<STATE pivotHz="300"><PARAM id="tilt" value="1.5"/></STATE>)";
+    const auto valid = rawState (0x21324356u, good.getNumBytesAsUTF8(), good);
+    std::vector<juce::MemoryBlock> bad {
+        juce::MemoryBlock(),
+        juce::MemoryBlock (valid.getData(), 8),
+        rawState (0x12345678u, good.getNumBytesAsUTF8(), good),
+        rawState (0x21324356u, 0, good),
+        rawState (0x21324356u, -5, good),
+        rawState (0x21324356u, 100000, good.substring (0, 20)), // count larger than the data: truncated text
+        rawState (0x21324356u, 12, "not xml at all"),
+        wrapXml (R"(<OTHER pivotHz="300"><PARAM id="tilt" value="1.5"/></OTHER>)"),
+        wrapXml (R"(<state pivotHz="300"><PARAM id="tilt" value="1.5"/></state>)"),
+    };
+    for (size_t k = 0; k < bad.size(); ++k)
+    {
+        SlantwellProcessor p;
+        setTilt (p, -1.0f);
+        p.pivotHz.store (700.0f);
+        p.setStateInformation (bad[k].getData(), (int) bad[k].getSize());
+        EXPECT_FLOAT_EQ (tiltOf (p), -1.0f) << "case " << k;
+        EXPECT_FLOAT_EQ (p.pivotHz.load(), 700.0f) << "case " << k;
+        EXPECT_EQ (p.pendingPivotHz.load(), 0.0f) << "case " << k;
+    }
+    SlantwellProcessor p;
+    p.setStateInformation (nullptr, 100);
+    p.setStateInformation (valid.getData(), -1);
+    EXPECT_EQ (tiltOf (p), 0.0f);
+
+    // The valid form of the same text does restore, so the cases above fail for their own fault.
+    p.setStateInformation (valid.getData(), (int) valid.getSize());
+    EXPECT_FLOAT_EQ (tiltOf (p), 1.5f);
+    EXPECT_FLOAT_EQ (p.pivotHz.load(), 300.0f);
+}
+
+// Saved by version 0.1.5: tilt +1.25 dB/oct, pivot 523.25 Hz. Old sessions must keep loading.
+TEST (State, FixtureFromAnEarlierSessionLoads)
+{
+    const char* base64 = "VkMyIWYAAAA8P3htbCB2ZXJzaW9uPSIxLjAiIGVuY29kaW5nPSJVVEYtOCI/Pgo8U1RBVEUgcGl2b3RIej0iNTIzLjI1Ij48UEFS"
+                         "QU0gaWQ9InRpbHQiIHZhbHVlPSIxLjI1Ii8+PC9TVEFURT4A";
+    juce::MemoryOutputStream decoded;
+    ASSERT_TRUE (juce::Base64::convertFromBase64 (decoded, base64));
+    SlantwellProcessor p;
+    p.setStateInformation (decoded.getData(), (int) decoded.getDataSize());
+    EXPECT_FLOAT_EQ (tiltOf (p), 1.25f);
+    EXPECT_FLOAT_EQ (p.pivotHz.load(), 523.25f);
+    EXPECT_FLOAT_EQ (p.pendingPivotHz.load(), 523.25f);
+}
