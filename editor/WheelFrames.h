@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace slantwell
+{
+/** Which of the 15 wheel frames to draw for a tilt. The frames show the wheel turned a further
+    6 degrees each, so the picture repeats every 90 degrees; the remaining angle u (-3 ... +3)
+    is drawn as an in-between rotation, and near the midpoint between two frames the
+    neighbour frame fades in. */
+struct WheelFrameChoice
+{
+    float angle = 0.0f;    // g: wheel angle in degrees, 54 at t = 0, 270 degrees end to end
+    int nearest = 0;       // h: the nearest frame (unwrapped)
+    float residual = 0.0f; // u = g - 6 h, degrees
+    int neighbour = 0;     // m: the frame mixed in (h when w is 0)
+    float weight = 0.0f;   // w: share of the neighbour, 0 ... 0.5
+
+    bool exactlyOnFrame() const noexcept { return residual == 0.0f && weight == 0.0f; }
+};
+
+/** g = clamp (t) x 135 + frameTurn; h = floor (g / 6 + 0.5); the neighbour fades in over the
+    last blendWidth degrees before the midpoint, reaching an even mix exactly there. */
+WheelFrameChoice chooseWheelFrame (float t, float frameTurnDegrees, float blendWidthDegrees) noexcept;
+
+/** "wheelframe" followed by the positive remainder of n modulo 15, two digits. */
+juce::String wheelFrameName (int n);
+
+/** Supersampling factor for q device pixels per design pixel: about three rendered pixels per
+    design pixel (the density of the source pictures), 1 to 4. */
+int supersampleFactor (float devicePixelsPerDesignPixel) noexcept;
+
+/** Draws src (the picture of one wheel frame, stretched over frameRect in design pixels) under
+    designToDevice into an image covering deviceBox, rendered n times larger and reduced by an
+    n x n box filter. Transparent where nothing is drawn; a null image for an empty box. */
+juce::Image renderFrameImage (const juce::Image& src, juce::Rectangle<float> frameRect,
+                              const juce::AffineTransform& designToDevice,
+                              juce::Rectangle<int> deviceBox, int n);
+
+/** Reduces big (n times the size of out) into out: each channel is the rounded mean of its
+    n x n block. */
+void boxReduce (const juce::Image& big, juce::Image& out, int n);
+
+/** a = (L x b + (256 - L) x a + 128) >> 8 per 8-bit channel of the premultiplied pixels, with
+    L = round (w x 256). Images of different sizes are left alone. */
+void crossFade (juce::Image& a, const juce::Image& b, float w);
+} // namespace slantwell

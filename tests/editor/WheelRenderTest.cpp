@@ -1,0 +1,112 @@
+// Proves the pixel arithmetic of the wheel: the n x n box-filter reduction rounds each channel,
+// the cross-fade mixes premultiplied channels with the 8-bit weight, and a supersampled frame
+// matches the picture where it is solid and is transparent outside it.
+#include "editor/WheelFrames.h"
+
+#include <gtest/gtest.h>
+
+using namespace slantwell;
+
+namespace
+{
+juce::Image solid (int w, int h, juce::Colour c)
+{
+    juce::Image img (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+    img.clear (img.getBounds(), c);
+    return img;
+}
+} // namespace
+
+TEST (WheelRender, BoxReduceRoundsTheMeanOfEachBlock)
+{
+    juce::Image big (juce::Image::ARGB, 4, 2, true, juce::SoftwareImageType());
+    // Left block: alphas 255, 255, 0, 1 -> (511 + 2) / 4 = 128. Right block all 255.
+    big.setPixelAt (0, 0, juce::Colour (0xffffffff));
+    big.setPixelAt (1, 0, juce::Colour (0xffffffff));
+    big.setPixelAt (0, 1, juce::Colour (0x00000000));
+    big.setPixelAt (1, 1, juce::Colour (0x01010101));
+    for (int x = 2; x < 4; ++x)
+        for (int y = 0; y < 2; ++y)
+            big.setPixelAt (x, y, juce::Colour (0xff204060));
+
+    juce::Image out (juce::Image::ARGB, 2, 1, true, juce::SoftwareImageType());
+    boxReduce (big, out, 2);
+
+    const juce::Image::BitmapData d (out, juce::Image::BitmapData::readOnly);
+    const auto* left = d.getPixelPointer (0, 0);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ (left[c], 128) << c; // (255 + 255 + 0 + 1 + 2) / 4
+    EXPECT_EQ (out.getPixelAt (1, 0).getARGB(), 0xff204060u);
+
+    // A size that does not match n is left alone.
+    juce::Image wrong (juce::Image::ARGB, 3, 1, true, juce::SoftwareImageType());
+    boxReduce (big, wrong, 2);
+    EXPECT_EQ (wrong.getPixelAt (0, 0).getARGB(), 0u);
+}
+
+TEST (WheelRender, CrossFadeUsesTheEightBitWeight)
+{
+    struct Case
+    {
+        float w;
+        int expected; // channel value of a black-to-white mix
+    };
+
+    // (L x 255 + (256 - L) x 0 + 128) >> 8 with L = round (w x 256)
+    const Case cases[] = { { 0.0f, 0 }, { 0.35f, 90 }, { 0.5f, 128 }, { 0.25f, 64 }, { 1.0f, 255 } };
+
+    for (const auto& c : cases)
+    {
+        auto a = solid (3, 2, juce::Colour (0x00000000));
+        const auto b = solid (3, 2, juce::Colour (0xffffffff));
+        crossFade (a, b, c.w);
+        const juce::Image::BitmapData d (a, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                for (int ch = 0; ch < 4; ++ch)
+                    ASSERT_EQ (d.getPixelPointer (x, y)[ch], c.expected) << c.w;
+    }
+}
+
+TEST (WheelRender, SupersampledFrameCoversItsRectangle)
+{
+    // A 30 x 30 opaque red source stretched over the design rectangle (10, 10, 10, 10), drawn
+    // at 2 device pixels per design pixel into the device box (16, 16, 28, 28).
+    const auto src = solid (30, 30, juce::Colour (0xffff0000));
+    const juce::Rectangle<float> rect (10, 10, 10, 10);
+    const auto toDevice = juce::AffineTransform::scale (2.0f);
+    const juce::Rectangle<int> box (16, 16, 28, 28);
+
+    for (int n : { 1, 3 })
+    {
+        SCOPED_TRACE (n);
+        const auto out = renderFrameImage (src, rect, toDevice, box, n);
+        ASSERT_EQ (out.getBounds(), juce::Rectangle<int> (0, 0, 28, 28));
+        EXPECT_EQ (out.getPixelAt (14, 14).getARGB(), 0xffff0000u); // device (30, 30)
+        EXPECT_EQ (out.getPixelAt (5, 5).getARGB(), 0xffff0000u);   // device (21, 21)
+        EXPECT_EQ (out.getPixelAt (2, 2).getAlpha(), 0);            // device (18, 18): outside
+        EXPECT_EQ (out.getPixelAt (25, 14).getAlpha(), 0);          // device (41, 30): outside
+    }
+
+    // Nothing to draw: a transparent image of the box; an empty box: no image.
+    const auto none = renderFrameImage ({}, rect, toDevice, box, 3);
+    ASSERT_TRUE (none.isValid());
+    EXPECT_EQ (none.getPixelAt (14, 14).getAlpha(), 0);
+    EXPECT_FALSE (renderFrameImage (src, rect, toDevice, {}, 3).isValid());
+}
+
+TEST (WheelRender, SupersamplingSmoothsAHalfCoveredEdge)
+{
+    // The source's right edge falls in the middle of a device pixel: one sample per pixel
+    // gives all or nothing, three per axis give a partial alpha.
+    const auto src = solid (3, 3, juce::Colour (0xff00ff00));
+    const juce::Rectangle<float> rect (0.0f, 0.0f, 2.5f, 4.0f);
+    const juce::Rectangle<int> box (0, 0, 4, 4);
+
+    const auto fine = renderFrameImage (src, rect, {}, box, 4);
+    const auto edge = fine.getPixelAt (2, 1).getAlpha();
+    EXPECT_GT (edge, 80);
+    EXPECT_LT (edge, 180);
+    EXPECT_EQ (fine.getPixelAt (0, 1).getAlpha(), 255);
+    EXPECT_EQ (fine.getPixelAt (3, 1).getAlpha(), 0);
+}
