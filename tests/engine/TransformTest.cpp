@@ -1,0 +1,158 @@
+// Proves the analysis transform: for every supported length (256 to 65536) it equals a direct DFT
+// to 1e-9 of the signal's bin scale on random input (all bins for small N, a spread of bins for
+// large N), and agrees to rounding with the textbook radix-2 decimation in time over the same
+// twiddle table that it replaces.
+
+#include "EngineTestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <complex>
+
+using namespace enginetest;
+
+namespace
+{
+using Complex = std::complex<double>;
+
+// A rate that gives N = 2^order.
+double rateForOrder (int order)
+{
+    return 48000.0 * std::ldexp (1.0, order - 13);
+}
+
+// X[k] = sum x[n] e^(-2 pi i k n / N), with the phase index k n reduced mod N exactly.
+Complex directBin (const std::vector<Complex>& x, size_t k, const std::vector<std::complex<long double>>& roots)
+{
+    const size_t n = x.size();
+    std::complex<long double> sum = 0.0L;
+    size_t phase = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        sum += std::complex<long double> (x[i].real(), x[i].imag()) * roots[phase];
+        phase += k;
+        if (phase >= n)
+            phase -= n;
+    }
+    return { static_cast<double> (sum.real()), static_cast<double> (sum.imag()) };
+}
+
+// Radix-2, decimation in time over bit-reversed input, with twiddles[j] = e^(-2 pi i j / N).
+std::vector<Complex> textbookRadix2 (const std::vector<Complex>& x)
+{
+    const size_t n = x.size();
+    int order = 0;
+    while ((size_t { 1 } << order) < n)
+        ++order;
+    std::vector<Complex> tw (n / 2), a (n);
+    for (size_t j = 0; j < n / 2; ++j)
+    {
+        const double angle = static_cast<double> (j) * (-2.0 * pi) / static_cast<double> (n);
+        tw[j] = { std::cos (angle), std::sin (angle) };
+    }
+    for (size_t j = 0; j < n; ++j)
+    {
+        size_t r = 0;
+        for (int b = 0; b < order; ++b)
+            r |= ((j >> b) & 1) << (order - 1 - b);
+        a[r] = x[j];
+    }
+    for (size_t len = 2; len <= n; len *= 2)
+    {
+        const size_t stride = n / len;
+        for (size_t b = 0; b < n; b += len)
+            for (size_t j = 0; j < len / 2; ++j)
+            {
+                const Complex w = tw[j * stride];
+                const Complex t = Complex (w.real() * a[b + j + len / 2].real() - w.imag() * a[b + j + len / 2].imag(),
+                                           w.real() * a[b + j + len / 2].imag() + w.imag() * a[b + j + len / 2].real());
+                a[b + j + len / 2] = a[b + j] - t;
+                a[b + j] = a[b + j] + t;
+            }
+    }
+    return a;
+}
+} // namespace
+
+TEST (Transform, MatchesDirectDftAndRadix2ForEverySupportedLength)
+{
+    std::mt19937 random (1234);
+    std::normal_distribution<double> normal;
+    for (int order = 8; order <= 16; ++order)
+    {
+        TiltEngine engine;
+        engine.prepare (rateForOrder (order));
+        ASSERT_EQ (engine.getFftOrder(), order);
+        const size_t n = static_cast<size_t> (engine.getFftSize());
+
+        std::vector<Complex> x (n);
+        std::vector<double> re (n), im (n);
+        double energy = 0.0;
+        for (size_t i = 0; i < n; ++i)
+        {
+            x[i] = { normal (random), normal (random) };
+            re[i] = x[i].real();
+            im[i] = x[i].imag();
+            energy += std::norm (x[i]);
+        }
+        std::vector<double> outRe (n), outIm (n);
+        engine.transform (re.data(), im.data(), outRe.data(), outIm.data());
+        const double binScale = std::sqrt (energy); // rms bin magnitude of the transform
+
+        std::vector<std::complex<long double>> roots (n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            const long double a = -2.0L * 3.141592653589793238462643383279502884L * static_cast<long double> (i)
+                                  / static_cast<long double> (n);
+            roots[i] = { std::cos (a), std::sin (a) };
+        }
+        std::vector<size_t> bins;
+        if (n <= 1024)
+            for (size_t k = 0; k < n; ++k)
+                bins.push_back (k);
+        else
+        {
+            bins = { 0, 1, 2, 3, n / 4, n / 2 - 1, n / 2, n / 2 + 1, 3 * n / 4, n - 2, n - 1 };
+            std::uniform_int_distribution<size_t> anyBin (0, n - 1);
+            for (int i = 0; i < 24; ++i)
+                bins.push_back (anyBin (random));
+        }
+        double worst = 0.0;
+        for (const size_t k : bins)
+            worst = std::max (worst, std::abs (Complex (outRe[k], outIm[k]) - directBin (x, k, roots)));
+        EXPECT_LT (worst / binScale, 1e-9) << "N = " << n;
+
+        const auto reference = textbookRadix2 (x);
+        double worstRadix2 = 0.0;
+        for (size_t k = 0; k < n; ++k)
+            worstRadix2 = std::max (worstRadix2, std::abs (Complex (outRe[k], outIm[k]) - reference[k]));
+        EXPECT_LT (worstRadix2 / binScale, 1e-13) << "N = " << n;
+
+        // The output may alias the input.
+        engine.transform (re.data(), im.data(), re.data(), im.data());
+        EXPECT_EQ (re, outRe);
+        EXPECT_EQ (im, outIm);
+    }
+}
+
+TEST (Transform, PureToneLandsInItsBin)
+{
+    TiltEngine engine;
+    engine.prepare (48000.0);
+    const size_t n = static_cast<size_t> (engine.getFftSize());
+    const size_t k0 = 37;
+    std::vector<double> re (n), im (n), outRe (n), outIm (n);
+    for (size_t i = 0; i < n; ++i) // e^(2 pi i k0 n / N): all its energy in bin k0
+    {
+        const double a = 2.0 * pi * static_cast<double> (k0 * i % n) / static_cast<double> (n);
+        re[i] = std::cos (a);
+        im[i] = std::sin (a);
+    }
+    engine.transform (re.data(), im.data(), outRe.data(), outIm.data());
+    for (size_t k = 0; k < n; ++k)
+    {
+        const double expected = k == k0 ? static_cast<double> (n) : 0.0;
+        ASSERT_NEAR (outRe[k], expected, 1e-9) << k;
+        ASSERT_NEAR (outIm[k], 0.0, 1e-9) << k;
+    }
+}
