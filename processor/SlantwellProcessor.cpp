@@ -8,6 +8,32 @@ const juce::String tiltId { "tilt" };
 constexpr double minPivotHz = 40.0;
 constexpr double maxPivotHz = 8000.0;
 
+// The framework's binary XML framing ("VC2!", byte count, UTF-8 text), read like getXmlFromBinary
+// except that a document that does not parse cleanly (a truncated session chunk, say) is refused
+// instead of being half-applied.
+std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return {};
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != 0x21324356u)
+        return {};
+    const auto count = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (count <= 0)
+        return {};
+    const auto text =
+        juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), juce::jmin (count, sizeInBytes - 8));
+    juce::XmlDocument document (text);
+    auto xml = document.getDocumentElement();
+    if (xml == nullptr || document.getLastParseError().isNotEmpty())
+        return {};
+    // The parser accepts a document cut off inside its root tag; a complete one closes its root.
+    const auto body = text.trimEnd();
+    if (! body.endsWith ("/>") && ! body.endsWith ("</" + xml->getTagName() + ">"))
+        return {};
+    return xml;
+}
+
 double clampedTilt (const std::atomic<float>* value)
 {
     const double t = value != nullptr ? (double) value->load() : 0.0;
@@ -37,7 +63,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout SlantwellProcessor::createPa
 
 juce::String SlantwellProcessor::tiltToText (float value, int)
 {
-    if (std::abs (value) < 0.005f)
+    if (std::abs ((double) value) < 0.005) // the float nearest 0.005 lies below it
         return "0.00";
     return (value > 0.0f ? "+" : "-") + juce::String (std::abs (value), 2);
 }
@@ -147,11 +173,8 @@ void SlantwellProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void SlantwellProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+    auto xml = readStateXml (data, sizeInBytes);
+    if (xml == nullptr || xml->getTagName() != parameters.state.getType().toString()) // exact, not case-blind
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);

@@ -43,6 +43,7 @@ TEST (Processor, TiltParameterAsTheHostSeesIt)
     ASSERT_EQ (p.getParameters().size(), 1);
     auto* param = dynamic_cast<juce::AudioParameterFloat*> (p.parameters.getParameter ("tilt"));
     ASSERT_NE (param, nullptr);
+    juce::AudioProcessorParameter& hostView = *param;
     EXPECT_EQ (param->getName (64), "Tilt");
     EXPECT_EQ (param->getLabel(), "dB/oct");
     EXPECT_EQ (param->range.start, -2.0f);
@@ -52,15 +53,18 @@ TEST (Processor, TiltParameterAsTheHostSeesIt)
     EXPECT_TRUE (param->isAutomatable());
     EXPECT_EQ (p.getName(), "Slantwell");
 
-    struct Case { float value; const char* text; };
-    const Case cases[] = { { 0.0f, "0.00" },   { 1.25f, "+1.25" }, { -0.4f, "-0.40" }, { 0.004f, "0.00" },
-                           { -0.004f, "0.00" }, { 2.0f, "+2.00" },  { -2.0f, "-2.00" }, { 0.005f, "+0.01" } };
+    // onGrid: the value is a 0.01 step, so the host's normalised view shows the same text.
+    struct Case { float value; const char* text; bool onGrid; };
+    const Case cases[] = { { 0.0f, "0.00", true },     { 1.25f, "+1.25", true },   { -0.4f, "-0.40", true },
+                           { 2.0f, "+2.00", true },    { -2.0f, "-2.00", true },   { 0.004f, "0.00", false },
+                           { -0.004f, "0.00", false }, { 0.005f, "0.00", false },  { 0.0051f, "+0.01", false } };
     for (const auto& c : cases)
     {
         EXPECT_EQ (SlantwellProcessor::tiltToText (c.value, 2), c.text) << c.value;
-        EXPECT_EQ (param->getText (param->convertTo0to1 (c.value), 64), c.text) << c.value;
+        if (c.onGrid)
+            EXPECT_EQ (hostView.getText (param->convertTo0to1 (c.value), 64), c.text) << c.value;
     }
-    EXPECT_NEAR (param->convertFrom0to1 (param->getValueForText ("+1.25")), 1.25f, 1e-6f);
+    EXPECT_NEAR (param->convertFrom0to1 (hostView.getValueForText ("+1.25")), 1.25f, 1e-6f);
 }
 
 TEST (Processor, TiltZeroPassesInputExceptNonFinite)
