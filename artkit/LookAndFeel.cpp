@@ -1,26 +1,12 @@
 #include "artkit/LookAndFeel.h"
 
 #include "artkit/ArtBundle.h"
+#include "artkit/ArtButton.h"
 #include "artkit/GlyphText.h"
 #include "artkit/Palette.h"
 
 namespace qx
 {
-
-namespace
-{
-/** Cell of a text-button strip of n cells: 1 when down or on, else 0; a hover cell 2 when the strip
-    has one. */
-int buttonCell (int n, bool on, bool highlighted, bool down)
-{
-    auto cell = (down || on) ? 1 : 0;
-
-    if (n > 2 && highlighted && cell == 0)
-        cell = 2;
-
-    return juce::jmin (cell, n - 1);
-}
-} // namespace
 
 const juce::Identifier& LookAndFeel::knobArtProperty()
 {
@@ -73,7 +59,7 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
     {
         auto n = art->documents.frames ("button", 2);
 
-        if (strip->drawFrame (g, area, art->drawScale (g), buttonCell (n, on, highlighted, down), n))
+        if (strip->drawFrame (g, area, art->drawScale (g), ArtButton::cellFor (n, on, highlighted, down), n))
             return;
     }
 
