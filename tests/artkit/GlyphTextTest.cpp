@@ -133,9 +133,9 @@ INSTANTIATE_TEST_SUITE_P (
         SheetCase { "centred", { sharedOrder }, 41, "+0", centred, 120, 68, { 12, 0 } },
         SheetCase { "top-left ignores vertical", { sharedOrder }, 41, "Z", juce::Justification::topLeft, 120, 20,
                     { 40 } }),
-    [] (const auto& info)
+    [] (const auto& testInfo)
     {
-        auto name = juce::String (info.param.label).replaceCharacters (" %", "__");
+        auto name = juce::String (testInfo.param.label).replaceCharacters (" %", "__");
         return name.retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_").toStdString();
     });
 
