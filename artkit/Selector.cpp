@@ -55,6 +55,18 @@ void Selector::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
+    // JUCE's own mouseDown ignores a pop-up-menu click (the right button), which would leave the list
+    // of a cycle selector out of reach: open it here, asynchronously as JUCE does for a left click.
+    if (mode == Mode::cycle && e.mods.isPopupMenu() && isEnabled())
+    {
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<Selector> (this)]
+                                         {
+                                             if (safe != nullptr)
+                                                 safe->showPopup();
+                                         });
+        return;
+    }
+
     juce::ComboBox::mouseDown (e);
 }
 
