@@ -1,6 +1,7 @@
 #include "processor/SlantwellProcessor.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -32,6 +33,18 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
     if (! body.endsWith ("/>") && ! body.endsWith ("</" + xml->getTagName() + ">"))
         return {};
     return xml;
+}
+
+// A stored number, or NaN when the text is not a plain finite number.
+double storedNumber (const juce::var* stored)
+{
+    if (stored == nullptr)
+        return std::numeric_limits<double>::quiet_NaN();
+    const auto text = stored->toString().trim();
+    if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE"))
+        return std::numeric_limits<double>::quiet_NaN();
+    const double v = text.getDoubleValue();
+    return std::isfinite (v) ? v : std::numeric_limits<double>::quiet_NaN();
 }
 
 double clampedTilt (const std::atomic<float>* value)
@@ -181,17 +194,19 @@ void SlantwellProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! tree.isValid())
         return;
 
-    double pivot = 0.0;
-    if (const auto* stored = tree.getPropertyPointer ("pivotHz"))
-    {
-        const auto text = stored->toString().trim();
-        if (text.isNotEmpty() && text.containsOnly ("0123456789+-.eE"))
-            pivot = text.getDoubleValue();
-    }
+    const double stored = storedNumber (tree.getPropertyPointer ("pivotHz"));
+    const double pivot = std::isnan (stored) ? 0.0 : stored;
     tree.removeProperty ("pivotHz", nullptr);
+
+    // A parameter whose stored value is not a finite number would reach the host as NaN: it keeps
+    // its current value instead.
+    for (auto child : tree)
+        if (child.hasType ("PARAM") && std::isnan (storedNumber (child.getPropertyPointer ("value"))))
+            if (auto* current = parameters.getRawParameterValue (child.getProperty ("id").toString()))
+                child.setProperty ("value", current->load(), nullptr);
     parameters.replaceState (tree);
 
-    if (pivot > 0.0 && std::isfinite (pivot))
+    if (pivot > 0.0)
     {
         const auto c = (float) juce::jlimit (minPivotHz, maxPivotHz, pivot);
         pivotHz.store (c, std::memory_order_relaxed);

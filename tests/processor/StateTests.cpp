@@ -143,6 +143,19 @@ TEST (State, StoredPivotIsClampedOrIgnored)
     }
 }
 
+TEST (State, NonNumericTiltKeepsTheCurrentValue)
+{
+    for (const char* value : { "nan", "inf", "-inf", "abc", "" })
+    {
+        SlantwellProcessor p;
+        setTilt (p, -1.0f);
+        const auto m = wrapXml (juce::String (R"(<STATE pivotHz="300"><PARAM id="tilt" value=")") + value + R"("/></STATE>)");
+        p.setStateInformation (m.getData(), (int) m.getSize());
+        EXPECT_FLOAT_EQ (tiltOf (p), -1.0f) << value;
+        EXPECT_FLOAT_EQ (p.pivotHz.load(), 300.0f) << value;
+    }
+}
+
 TEST (State, MalformedDataChangesNothing)
 {
     const juce::String good = R"(<STATE pivotHz="300"><PARAM id="tilt" value="1.5"/></STATE>)";
