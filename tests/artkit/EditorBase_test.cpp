@@ -112,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P (WindowSizes, EditorFitting,
                           ::testing::Values (FitCase { 600, 400, { 0, 0, 600, 400 }, 1.0f },
                                              FitCase { 1200, 400, { 300, 0, 600, 400 }, 1.0f },
                                              FitCase { 900, 900, { 0, 150, 900, 600 }, 1.5f },
-                                             FitCase { 901, 600, { 0, 0, 900, 600 }, 1.5f }));
+                                             FitCase { 901, 600, { 0, 0, 900, 600 }, 1.5f }),
+                          [] (const ::testing::TestParamInfo<FitCase>& param)
+                          { return std::to_string (param.param.width) + "x" + std::to_string (param.param.height); });
 
 TEST (EditorBase, NonPositiveDesignSizeUsesTheLocalBounds)
 {

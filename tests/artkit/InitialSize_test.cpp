@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P (
         SizeCase { "empty areas are skipped", { { 0, 0, 0, 700 }, { 0, 0, 1024, -1 } }, 900, 600 },
         SizeCase { "smallest width and height over both displays",
                    { { 0, 0, 1920, 700 }, { 1920, 0, 1024, 1200 } }, 735, 490 },
-        SizeCase { "the offset of a display does not matter", { { -1024, 300, 1024, 700 } }, 735, 490 }));
+        SizeCase { "the offset of a display does not matter", { { -1024, 300, 1024, 700 } }, 735, 490 }),
+    [] (const ::testing::TestParamInfo<SizeCase>& param) { return "case" + std::to_string (param.index); });
 
 TEST (InitialSizeRule, NonPositiveDesignSizeKeepsScaleOne)
 {

@@ -280,7 +280,13 @@ INSTANTIATE_TEST_SUITE_P (
                        CellCase { 2, true, true, false, 1 }, CellCase { 2, false, false, true, 1 },
                        CellCase { 3, false, true, false, 2 }, // hover cell
                        CellCase { 3, true, true, false, 1 }, CellCase { 3, false, true, true, 1 },
-                       CellCase { 4, false, true, false, 2 }));
+                       CellCase { 4, false, true, false, 2 }),
+    [] (const ::testing::TestParamInfo<CellCase>& param)
+    {
+        const auto& c = param.param;
+        return std::to_string (c.frames) + "cells" + (c.on ? "On" : "Off") + (c.highlighted ? "Highlighted" : "")
+               + (c.down ? "Down" : "");
+    });
 
 TEST (KitLookAndFeel, VectorButtonBackground)
 {
