@@ -22,17 +22,17 @@ bool isDrawableArea (juce::Rectangle<float> area) noexcept
 // Width and height from a PNG's IHDR chunk, without decoding the pixels.
 bool readPngSize (const void* data, int size, int& width, int& height)
 {
-    static const unsigned char signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
+    static const unsigned char signature[] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
     auto* bytes = static_cast<const unsigned char*> (data);
 
-    if (data == nullptr || size < 24 || std::memcmp (bytes, signature, sizeof (signature)) != 0
-        || std::memcmp (bytes + 12, "IHDR", 4) != 0)
+    if (data == nullptr || size < 24 || std::memcmp (bytes, signature, sizeof (signature)) != 0 ||
+        std::memcmp (bytes + 12, "IHDR", 4) != 0)
         return false;
 
     auto bigEndian = [bytes] (int offset)
     {
-        return (juce::uint32) bytes[offset] << 24 | (juce::uint32) bytes[offset + 1] << 16
-               | (juce::uint32) bytes[offset + 2] << 8 | (juce::uint32) bytes[offset + 3];
+        return (juce::uint32)bytes[offset] << 24 | (juce::uint32)bytes[offset + 1] << 16 |
+               (juce::uint32)bytes[offset + 2] << 8 | (juce::uint32)bytes[offset + 3];
     };
 
     const auto w = bigEndian (16), h = bigEndian (20);
@@ -40,8 +40,8 @@ bool readPngSize (const void* data, int size, int& width, int& height)
     if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu)
         return false;
 
-    width = (int) w;
-    height = (int) h;
+    width = (int)w;
+    height = (int)h;
     return true;
 }
 } // namespace
@@ -64,8 +64,8 @@ int ArtImage::densityFor (float scale) const
         return 0;
 
     // ceil (scale - 0.001): a scale just above a whole number stays on that number's density.
-    const double wanted = std::ceil ((double) scale - 0.001);
-    const int d = wanted >= 3.0 ? 3 : (wanted > 1.0 ? (int) wanted : 1); // NaN falls to 1
+    const double wanted = std::ceil ((double)scale - 0.001);
+    const int d = wanted >= 3.0 ? 3 : (wanted > 1.0 ? (int)wanted : 1); // NaN falls to 1
 
     for (int i = d; i <= 3; ++i)
         if (slots[i - 1].data != nullptr && slots[i - 1].size > 0)
@@ -87,8 +87,8 @@ const juce::Image& ArtImage::imageFor (float scale)
 
     auto& s = slots[d - 1];
 
-    if (! s.image.isValid())
-        s.image = juce::ImageFileFormat::loadFrom (s.data, (size_t) s.size);
+    if (!s.image.isValid())
+        s.image = juce::ImageFileFormat::loadFrom (s.data, (size_t)s.size);
 
     return s.image;
 }
@@ -96,12 +96,12 @@ const juce::Image& ArtImage::imageFor (float scale)
 bool ArtImage::draw (juce::Graphics& g, juce::Rectangle<float> area, float scale,
                      juce::RectanglePlacement placement)
 {
-    if (! isDrawableArea (area))
+    if (!isDrawableArea (area))
         return false;
 
     const auto& image = imageFor (scale);
 
-    if (! image.isValid())
+    if (!image.isValid())
         return false;
 
     g.drawImage (image, area, placement, false);
@@ -111,12 +111,12 @@ bool ArtImage::draw (juce::Graphics& g, juce::Rectangle<float> area, float scale
 bool ArtImage::drawFrame (juce::Graphics& g, juce::Rectangle<float> area, float scale, int frameIndex,
                           int frameCount)
 {
-    if (! isDrawableArea (area))
+    if (!isDrawableArea (area))
         return false;
 
     const auto& image = imageFor (scale);
 
-    if (! image.isValid() || frameCount < 1)
+    if (!image.isValid() || frameCount < 1)
         return false;
 
     const int cellWidth = image.getWidth() / frameCount;
@@ -125,7 +125,7 @@ bool ArtImage::drawFrame (juce::Graphics& g, juce::Rectangle<float> area, float 
         return false;
 
     const int index = juce::jlimit (0, frameCount - 1, frameIndex);
-    const auto cell = image.getClippedImage ({ index * cellWidth, 0, cellWidth, image.getHeight() });
+    const auto cell = image.getClippedImage ({index * cellWidth, 0, cellWidth, image.getHeight()});
 
     g.drawImage (cell, area, juce::RectanglePlacement::stretchToFit, false);
     return true;
@@ -133,15 +133,15 @@ bool ArtImage::drawFrame (juce::Graphics& g, juce::Rectangle<float> area, float 
 
 bool ArtImage::drawRotated (juce::Graphics& g, juce::Rectangle<float> area, float scale, float angleRadians)
 {
-    if (! isDrawableArea (area))
+    if (!isDrawableArea (area))
         return false;
 
     const auto& image = imageFor (scale);
 
-    if (! image.isValid())
+    if (!image.isValid())
         return false;
 
-    const float w = (float) image.getWidth(), h = (float) image.getHeight();
+    const float w = (float)image.getWidth(), h = (float)image.getHeight();
     const float s = area.getWidth() / w;
     const auto centre = area.getCentre();
 
@@ -159,7 +159,7 @@ bool ArtImage::drawRotated (juce::Graphics& g, juce::Rectangle<float> area, floa
 std::pair<int, int> ArtImage::designSize() const
 {
     if (maxDensity <= 0)
-        return { 0, 0 };
+        return {0, 0};
 
     const auto& s = slots[maxDensity - 1];
     int w = 0, h = 0;
@@ -169,19 +169,19 @@ std::pair<int, int> ArtImage::designSize() const
         w = s.image.getWidth();
         h = s.image.getHeight();
     }
-    else if (! readPngSize (s.data, s.size, w, h))
+    else if (!readPngSize (s.data, s.size, w, h))
     {
         // Not a PNG: decode a throw-away copy; the slot is filled only when a draw needs it.
-        const auto decoded = juce::ImageFileFormat::loadFrom (s.data, (size_t) s.size);
+        const auto decoded = juce::ImageFileFormat::loadFrom (s.data, (size_t)s.size);
 
-        if (! decoded.isValid())
-            return { 0, 0 };
+        if (!decoded.isValid())
+            return {0, 0};
 
         w = decoded.getWidth();
         h = decoded.getHeight();
     }
 
-    return { w / maxDensity, h / maxDensity };
+    return {w / maxDensity, h / maxDensity};
 }
 
 juce::int64 ArtImage::purge()
@@ -191,7 +191,7 @@ juce::int64 ArtImage::purge()
     for (auto& s : slots)
     {
         if (s.image.isValid())
-            released += (juce::int64) s.image.getWidth() * s.image.getHeight() * 4;
+            released += (juce::int64)s.image.getWidth() * s.image.getHeight() * 4;
 
         s.image = {};
     }

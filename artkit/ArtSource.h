@@ -10,10 +10,10 @@ namespace qx
     editors built from the same table share one store. */
 struct ArtSource
 {
-    using ResourceGetter = const char* (*) (const char* identifier, int& dataSizeInBytes);
+    using ResourceGetter = const char* (*)(const char* identifier, int& dataSizeInBytes);
 
-    const char* const* names = nullptr; // resource identifiers, e.g. "bag2x_png", "art_json"
-    int count = 0;                      // number of identifiers
+    const char* const* names = nullptr;   // resource identifiers, e.g. "bag2x_png", "art_json"
+    int count = 0;                        // number of identifiers
     ResourceGetter getResource = nullptr; // bytes of one resource; null and size 0 when unknown
 };
 

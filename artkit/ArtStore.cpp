@@ -18,7 +18,7 @@ ArtStore::ArtStore (const ArtSource& source)
     };
 
     std::vector<Entry> entries;
-    entries.reserve ((size_t) source.count);
+    entries.reserve ((size_t)source.count);
 
     for (int i = 0; i < source.count; ++i)
     {
@@ -27,14 +27,14 @@ ArtStore::ArtStore (const ArtSource& source)
         if (identifier == nullptr)
             continue;
 
-        Entry e { identifier, {}, {}, 1 };
+        Entry e{identifier, {}, {}, 1};
 
         if (parseResourceName (juce::String::fromUTF8 (identifier), e.baseName, e.density, e.extension))
             entries.push_back (std::move (e));
     }
 
     // Documents: every "common" first, then every "art"; table order within each group.
-    for (const char* group : { "common", "art" })
+    for (const char* group : {"common", "art"})
     {
         for (auto& e : entries)
         {
@@ -79,7 +79,7 @@ ArtImage* ArtStore::image (const juce::String& name) const
 {
     const auto it = images.find (name.toStdString());
 
-    if (it == images.end() || ! it->second->isPresent())
+    if (it == images.end() || !it->second->isPresent())
         return nullptr;
 
     return it->second.get();

@@ -72,11 +72,11 @@ TEST (ArtStoreCache, LastHolderFreesAndNextRebuilds)
 TEST (ArtStoreCache, NullNamesGivesOneEmptyStore)
 {
     auto cache = qx::ArtStoreCache::shared();
-    auto* store = cache->storeFor (qx::ArtSource {});
+    auto* store = cache->storeFor (qx::ArtSource{});
     ASSERT_NE (store, nullptr);
     EXPECT_EQ (store->documents().size(), 0);
     EXPECT_EQ (store->image ("panel"), nullptr);
-    EXPECT_EQ (cache->storeFor (qx::ArtSource {}), store);
+    EXPECT_EQ (cache->storeFor (qx::ArtSource{}), store);
 }
 
 TEST (ArtStoreCache, ConcurrentOpeningBuildsEachStoreOnce)
@@ -89,7 +89,7 @@ TEST (ArtStoreCache, ConcurrentOpeningBuildsEachStoreOnce)
     constexpr int threads = 8;
     std::vector<std::shared_ptr<qx::ArtStoreCache>> caches (threads);
     std::vector<qx::ArtStore*> storesA (threads), storesB (threads);
-    std::atomic<bool> go { false };
+    std::atomic<bool> go{false};
 
     {
         std::vector<std::thread> pool;
@@ -97,11 +97,11 @@ TEST (ArtStoreCache, ConcurrentOpeningBuildsEachStoreOnce)
             pool.emplace_back (
                 [&, i]
                 {
-                    while (! go.load())
+                    while (!go.load())
                         std::this_thread::yield();
-                    caches[(size_t) i] = qx::ArtStoreCache::shared();
-                    storesA[(size_t) i] = caches[(size_t) i]->storeFor (i % 2 == 0 ? sourceA : sourceB);
-                    storesB[(size_t) i] = caches[(size_t) i]->storeFor (i % 2 == 0 ? sourceB : sourceA);
+                    caches[(size_t)i] = qx::ArtStoreCache::shared();
+                    storesA[(size_t)i] = caches[(size_t)i]->storeFor (i % 2 == 0 ? sourceA : sourceB);
+                    storesB[(size_t)i] = caches[(size_t)i]->storeFor (i % 2 == 0 ? sourceB : sourceA);
                 });
         go = true;
         for (auto& t : pool)
@@ -110,9 +110,9 @@ TEST (ArtStoreCache, ConcurrentOpeningBuildsEachStoreOnce)
 
     for (int i = 0; i < threads; ++i)
     {
-        EXPECT_EQ (caches[(size_t) i], caches[0]);
-        auto* a = i % 2 == 0 ? storesA[(size_t) i] : storesB[(size_t) i];
-        auto* b = i % 2 == 0 ? storesB[(size_t) i] : storesA[(size_t) i];
+        EXPECT_EQ (caches[(size_t)i], caches[0]);
+        auto* a = i % 2 == 0 ? storesA[(size_t)i] : storesB[(size_t)i];
+        auto* b = i % 2 == 0 ? storesB[(size_t)i] : storesA[(size_t)i];
         EXPECT_EQ (a, caches[0]->storeFor (sourceA));
         EXPECT_EQ (b, caches[0]->storeFor (sourceB));
     }

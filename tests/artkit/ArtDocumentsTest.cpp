@@ -51,7 +51,7 @@ TEST_F (ArtDocumentsMerge, LastDocumentWinsAndNullFallsThrough)
 
     // A path that stops at a non-object in the last document is still found in an earlier one.
     EXPECT_EQ (docs.find ("shadow.deep.value").toString(), "common");
-    EXPECT_EQ ((int) docs.find ("shadow"), 5);
+    EXPECT_EQ ((int)docs.find ("shadow"), 5);
 
     EXPECT_TRUE (docs.find ("frames.absent").isVoid());
     EXPECT_TRUE (docs.find ("").isVoid());
@@ -79,17 +79,17 @@ TEST_F (ArtDocumentsMerge, FrameCountsBelowTwoReadAsOne)
         int expected;
     };
 
-    for (auto c : { Case { "zero", 1 }, Case { "one", 1 }, Case { "negative", 1 }, Case { "many", 15 },
-                    Case { "absent", 42 } })
+    for (auto c :
+         {Case{"zero", 1}, Case{"one", 1}, Case{"negative", 1}, Case{"many", 15}, Case{"absent", 42}})
         EXPECT_EQ (docs.frames (c.name, 42), c.expected) << c.name;
 }
 
 TEST_F (ArtDocumentsMerge, OrderRangeAndDesignSize)
 {
     EXPECT_EQ (docs.glyphOrder ("x"), "0123456789.-+% ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    EXPECT_EQ (docs.designSize ({ 1, 1 }), std::make_pair (600, 400));
+    EXPECT_EQ (docs.designSize ({1, 1}), std::make_pair (600, 400));
 
-    const auto range = docs.knobRange ({ 0.0f, 0.0f });
+    const auto range = docs.knobRange ({0.0f, 0.0f});
     EXPECT_NEAR (range.first, -2.6179938f, 1e-5f);
     EXPECT_NEAR (range.second, 2.6179938f, 1e-5f);
 }
@@ -98,14 +98,14 @@ TEST (ArtDocuments, KnobRangeAndDesignSizeFallbacks)
 {
     qx::ArtDocuments reversed;
     reversed.add (parse (R"({ "knob": { "startDegrees": 90, "endDegrees": -90 } })"));
-    const auto r = reversed.knobRange ({ 0.0f, 0.0f });
+    const auto r = reversed.knobRange ({0.0f, 0.0f});
     EXPECT_NEAR (r.first, 1.5707963f, 1e-5f);
     EXPECT_EQ (r.second, r.first); // end raised to the start
 
     qx::ArtDocuments half;
     half.add (parse (R"({ "knob": { "startDegrees": 90 }, "design": { "width": 300 } })"));
-    EXPECT_EQ (half.knobRange ({ -1.0f, 1.0f }), std::make_pair (-1.0f, 1.0f));
-    EXPECT_EQ (half.designSize ({ 5, 6 }), std::make_pair (5, 6));
+    EXPECT_EQ (half.knobRange ({-1.0f, 1.0f}), std::make_pair (-1.0f, 1.0f));
+    EXPECT_EQ (half.designSize ({5, 6}), std::make_pair (5, 6));
     EXPECT_EQ (half.glyphOrder ("0123456789.-+ "), "0123456789.-+ ");
 }
 

@@ -26,7 +26,7 @@ struct OwnedImage
     void set (int density, const juce::Image& picture)
     {
         bytes.push_back (qxtest::encodePng (picture));
-        image.setSlot (density, bytes.back().getData(), (int) bytes.back().getSize());
+        image.setSlot (density, bytes.back().getData(), (int)bytes.back().getSize());
     }
 };
 
@@ -78,15 +78,14 @@ TEST_P (ArtImageDensity, ChoosesAndDecodesDensity)
 
 INSTANTIATE_TEST_SUITE_P (
     Table, ArtImageDensity,
-    ::testing::Values (DensityCase { { 1, 2, 3 }, 1.0f, 1 }, DensityCase { { 1, 2, 3 }, 1.25f, 2 },
-                       DensityCase { { 1, 2, 3 }, 2.0f, 2 }, DensityCase { { 1, 2, 3 }, 2.0005f, 2 },
-                       DensityCase { { 1, 2, 3 }, 2.01f, 3 }, DensityCase { { 1, 2, 3 }, 4.0f, 3 },
-                       DensityCase { { 1, 2, 3 }, 0.5f, 1 }, DensityCase { { 1, 2, 3 }, 0.0f, 1 },
-                       DensityCase { { 1, 2, 3 }, std::nanf (""), 1 }, DensityCase { { 1, 2 }, 3.0f, 2 },
-                       DensityCase { { 2 }, 0.5f, 2 }, DensityCase { { 2 }, 1.0f, 2 },
-                       DensityCase { { 2 }, 3.0f, 2 }, DensityCase { { 1, 3 }, 1.6f, 3 },
-                       DensityCase { { 1, 3 }, 1.0f, 1 }, DensityCase { { 3 }, 1.0f, 3 },
-                       DensityCase { {}, 1.0f, 0 }));
+    ::testing::Values (DensityCase{{1, 2, 3}, 1.0f, 1}, DensityCase{{1, 2, 3}, 1.25f, 2},
+                       DensityCase{{1, 2, 3}, 2.0f, 2}, DensityCase{{1, 2, 3}, 2.0005f, 2},
+                       DensityCase{{1, 2, 3}, 2.01f, 3}, DensityCase{{1, 2, 3}, 4.0f, 3},
+                       DensityCase{{1, 2, 3}, 0.5f, 1}, DensityCase{{1, 2, 3}, 0.0f, 1},
+                       DensityCase{{1, 2, 3}, std::nanf (""), 1}, DensityCase{{1, 2}, 3.0f, 2},
+                       DensityCase{{2}, 0.5f, 2}, DensityCase{{2}, 1.0f, 2}, DensityCase{{2}, 3.0f, 2},
+                       DensityCase{{1, 3}, 1.6f, 3}, DensityCase{{1, 3}, 1.0f, 1}, DensityCase{{3}, 1.0f, 3},
+                       DensityCase{{}, 1.0f, 0}));
 
 TEST (ArtImage, FailedDecodeIsRetriedAndNotReplaced)
 {
@@ -94,15 +93,15 @@ TEST (ArtImage, FailedDecodeIsRetriedAndNotReplaced)
     juce::MemoryBlock buffer (png.getSize(), true); // zeros: not an image yet
 
     qx::ArtImage image;
-    image.setSlot (1, buffer.getData(), (int) buffer.getSize());
+    image.setSlot (1, buffer.getData(), (int)buffer.getSize());
 
     EXPECT_FALSE (image.imageFor (1.0f).isValid());
     auto target = canvas (8, 8);
     {
         juce::Graphics g (target);
-        EXPECT_FALSE (image.draw (g, { 0, 0, 8, 8 }, 1.0f, juce::RectanglePlacement::stretchToFit));
-        EXPECT_FALSE (image.drawFrame (g, { 0, 0, 8, 8 }, 1.0f, 0, 1));
-        EXPECT_FALSE (image.drawRotated (g, { 0, 0, 8, 8 }, 1.0f, 0.5f));
+        EXPECT_FALSE (image.draw (g, {0, 0, 8, 8}, 1.0f, juce::RectanglePlacement::stretchToFit));
+        EXPECT_FALSE (image.drawFrame (g, {0, 0, 8, 8}, 1.0f, 0, 1));
+        EXPECT_FALSE (image.drawRotated (g, {0, 0, 8, 8}, 1.0f, 0.5f));
     }
     EXPECT_EQ (target.getPixelAt (4, 4).getAlpha(), 0);
 
@@ -112,7 +111,7 @@ TEST (ArtImage, FailedDecodeIsRetriedAndNotReplaced)
 
     // A broken density 2 is not replaced by the good density 1.
     const juce::MemoryBlock garbage ("not a png at all", 16);
-    image.setSlot (2, garbage.getData(), (int) garbage.getSize());
+    image.setSlot (2, garbage.getData(), (int)garbage.getSize());
     EXPECT_FALSE (image.imageFor (2.0f).isValid());
     EXPECT_EQ (image.densityFor (2.0f), 2);
 }
@@ -126,8 +125,8 @@ struct FrameCase
     int expectedCell; // -1: nothing drawn
 };
 
-const std::vector<juce::Colour> cellColours { juce::Colour (0xffe03030), juce::Colour (0xff30c030),
-                                              juce::Colour (0xff3030e0), juce::Colour (0xffe0e030) };
+const std::vector<juce::Colour> cellColours{juce::Colour (0xffe03030), juce::Colour (0xff30c030),
+                                            juce::Colour (0xff3030e0), juce::Colour (0xffe0e030)};
 
 class ArtImageDrawFrame : public ::testing::TestWithParam<FrameCase>
 {
@@ -137,13 +136,13 @@ TEST_P (ArtImageDrawFrame, DrawsClampedCellStretched)
 {
     const auto& c = GetParam();
     OwnedImage owned;
-    owned.set (1, qxtest::stripImage (4, 3, { cellColours.begin(), cellColours.begin() + c.cells }));
+    owned.set (1, qxtest::stripImage (4, 3, {cellColours.begin(), cellColours.begin() + c.cells}));
 
     auto target = canvas (12, 12);
     bool drew;
     {
         juce::Graphics g (target);
-        drew = owned.image.drawFrame (g, { 1, 1, 10, 10 }, 1.0f, c.index, c.count);
+        drew = owned.image.drawFrame (g, {1, 1, 10, 10}, 1.0f, c.index, c.count);
     }
 
     if (c.expectedCell < 0)
@@ -154,11 +153,11 @@ TEST_P (ArtImageDrawFrame, DrawsClampedCellStretched)
     }
 
     ASSERT_TRUE (drew);
-    const auto want = cellColours[(size_t) c.expectedCell];
+    const auto want = cellColours[(size_t)c.expectedCell];
 
     // The cell fills the area exactly: corners and centre in its colour, nothing outside.
-    for (auto p : { juce::Point<int> (1, 1), juce::Point<int> (10, 10), juce::Point<int> (5, 5),
-                    juce::Point<int> (1, 10), juce::Point<int> (10, 1) })
+    for (auto p : {juce::Point<int> (1, 1), juce::Point<int> (10, 10), juce::Point<int> (5, 5),
+                   juce::Point<int> (1, 10), juce::Point<int> (10, 1)})
         EXPECT_TRUE (near (target.getPixelAt (p.x, p.y), want, 6))
             << "at " << p.x << "," << p.y << ": " << describe (target.getPixelAt (p.x, p.y));
 
@@ -167,11 +166,11 @@ TEST_P (ArtImageDrawFrame, DrawsClampedCellStretched)
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, ArtImageDrawFrame,
-                          ::testing::Values (FrameCase { 4, 0, 4, 0 }, FrameCase { 4, 1, 4, 1 },
-                                             FrameCase { 4, 3, 4, 3 }, FrameCase { 4, -1, 4, 0 },
-                                             FrameCase { 3, 7, 3, 2 }, FrameCase { 3, -1, 3, 0 },
-                                             FrameCase { 4, 9, 4, 3 }, FrameCase { 3, 0, 0, -1 },
-                                             FrameCase { 3, 0, -2, -1 }));
+                          ::testing::Values (FrameCase{4, 0, 4, 0}, FrameCase{4, 1, 4, 1},
+                                             FrameCase{4, 3, 4, 3}, FrameCase{4, -1, 4, 0},
+                                             FrameCase{3, 7, 3, 2}, FrameCase{3, -1, 3, 0},
+                                             FrameCase{4, 9, 4, 3}, FrameCase{3, 0, 0, -1},
+                                             FrameCase{3, 0, -2, -1}));
 
 TEST (ArtImage, DrawFrameRefusesNarrowStripAndEmptyArea)
 {
@@ -180,13 +179,13 @@ TEST (ArtImage, DrawFrameRefusesNarrowStripAndEmptyArea)
 
     auto target = canvas (10, 10);
     juce::Graphics g (target);
-    EXPECT_FALSE (owned.image.drawFrame (g, { 0, 0, 10, 10 }, 1.0f, 0, 6));
-    EXPECT_FALSE (owned.image.drawFrame (g, { 0, 0, 0, 10 }, 1.0f, 0, 1));
-    EXPECT_FALSE (owned.image.drawFrame (g, { 0, 0, 10, -1 }, 1.0f, 0, 1));
-    EXPECT_FALSE (owned.image.draw (g, { 0, 0, 0, 0 }, 1.0f, juce::RectanglePlacement::centred));
+    EXPECT_FALSE (owned.image.drawFrame (g, {0, 0, 10, 10}, 1.0f, 0, 6));
+    EXPECT_FALSE (owned.image.drawFrame (g, {0, 0, 0, 10}, 1.0f, 0, 1));
+    EXPECT_FALSE (owned.image.drawFrame (g, {0, 0, 10, -1}, 1.0f, 0, 1));
+    EXPECT_FALSE (owned.image.draw (g, {0, 0, 0, 0}, 1.0f, juce::RectanglePlacement::centred));
     EXPECT_EQ (target.getPixelAt (5, 5).getAlpha(), 0);
 
-    EXPECT_TRUE (owned.image.drawFrame (g, { 0, 0, 10, 10 }, 1.0f, 0, 5)); // 1-pixel cells are fine
+    EXPECT_TRUE (owned.image.drawFrame (g, {0, 0, 10, 10}, 1.0f, 0, 5)); // 1-pixel cells are fine
 }
 
 TEST (ArtImage, DrawFrameUsesDensityOfScale)
@@ -199,7 +198,7 @@ TEST (ArtImage, DrawFrameUsesDensityOfScale)
     {
         auto target = canvas (8, 8);
         juce::Graphics g (target);
-        ASSERT_TRUE (owned.image.drawFrame (g, { 0, 0, 8, 8 }, (float) d, 1, 2));
+        ASSERT_TRUE (owned.image.drawFrame (g, {0, 0, 8, 8}, (float)d, 1, 2));
         EXPECT_TRUE (near (target.getPixelAt (4, 4), densityColour (d))) << d;
     }
 }
@@ -207,7 +206,7 @@ TEST (ArtImage, DrawFrameUsesDensityOfScale)
 // A 20 x 10 picture, left half red and right half blue.
 juce::Image halves()
 {
-    return qxtest::stripImage (10, 10, { juce::Colour (0xffff0000), juce::Colour (0xff0000ff) });
+    return qxtest::stripImage (10, 10, {juce::Colour (0xffff0000), juce::Colour (0xff0000ff)});
 }
 
 TEST (ArtImage, DrawHonoursPlacement)
@@ -218,11 +217,11 @@ TEST (ArtImage, DrawHonoursPlacement)
     auto fitted = canvas (40, 40), stretched = canvas (40, 40);
     {
         juce::Graphics g (fitted);
-        ASSERT_TRUE (owned.image.draw (g, { 0, 0, 40, 40 }, 1.0f, juce::RectanglePlacement::centred));
+        ASSERT_TRUE (owned.image.draw (g, {0, 0, 40, 40}, 1.0f, juce::RectanglePlacement::centred));
     }
     {
         juce::Graphics g (stretched);
-        ASSERT_TRUE (owned.image.draw (g, { 0, 0, 40, 40 }, 1.0f, juce::RectanglePlacement::stretchToFit));
+        ASSERT_TRUE (owned.image.draw (g, {0, 0, 40, 40}, 1.0f, juce::RectanglePlacement::stretchToFit));
     }
 
     // Centred keeps the 2:1 aspect: 40 x 20, rows 10..29.
@@ -242,11 +241,11 @@ TEST (ArtImage, DrawRotatedTurnsAboutCentreAtAreaWidth)
     auto flat = canvas (40, 40), turned = canvas (40, 40);
     {
         juce::Graphics g (flat);
-        ASSERT_TRUE (owned.image.drawRotated (g, { 0, 0, 40, 40 }, 1.0f, 0.0f));
+        ASSERT_TRUE (owned.image.drawRotated (g, {0, 0, 40, 40}, 1.0f, 0.0f));
     }
     {
         juce::Graphics g (turned);
-        ASSERT_TRUE (owned.image.drawRotated (g, { 0, 0, 40, 40 }, 1.0f, juce::MathConstants<float>::halfPi));
+        ASSERT_TRUE (owned.image.drawRotated (g, {0, 0, 40, 40}, 1.0f, juce::MathConstants<float>::halfPi));
     }
 
     // Unturned: scaled to the area's width (40 x 20), centred vertically.
@@ -296,7 +295,7 @@ TEST (ArtImage, DesignSizeFromDensestWithoutDecoding)
 
     const juce::MemoryBlock garbage ("garbage bytes, no picture", 25);
     qx::ArtImage broken;
-    broken.setSlot (2, garbage.getData(), (int) garbage.getSize());
+    broken.setSlot (2, garbage.getData(), (int)garbage.getSize());
     EXPECT_EQ (broken.designSize(), std::make_pair (0, 0));
 }
 } // namespace

@@ -41,7 +41,8 @@ void countRepaints (juce::Component& c, int& count)
 
 juce::Image render (juce::Component& c, float scale = 1.0f)
 {
-    auto image = canvas (juce::roundToInt ((float) c.getWidth() * scale), juce::roundToInt ((float) c.getHeight() * scale));
+    auto image = canvas (juce::roundToInt ((float)c.getWidth() * scale),
+                         juce::roundToInt ((float)c.getHeight() * scale));
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     c.paintEntireComponent (g, false);
@@ -53,7 +54,7 @@ std::pair<bool, bool> clicks (const juce::Component& c)
 {
     bool self = false, children = false;
     c.getInterceptsMouseClicks (self, children);
-    return { self, children };
+    return {self, children};
 }
 
 const juce::Colour wellColour = qx::colours::ink.darker (0.4f);
@@ -65,7 +66,7 @@ struct Art
     {
         bytes.push_back (qxtest::encodePng (picture));
         images.emplace_back();
-        images.back().setSlot (density, bytes.back().getData(), (int) bytes.back().getSize());
+        images.back().setSlot (density, bytes.back().getData(), (int)bytes.back().getSize());
         return images.back();
     }
 
@@ -83,8 +84,8 @@ struct Art
     qx::ArtBundle bundle;
 };
 
-const std::vector<juce::Colour> cellColours { juce::Colour (0xffe03030), juce::Colour (0xff30c030),
-                                              juce::Colour (0xff3030e0), juce::Colour (0xffe0e030) };
+const std::vector<juce::Colour> cellColours{juce::Colour (0xffe03030), juce::Colour (0xff30c030),
+                                            juce::Colour (0xff3030e0), juce::Colour (0xffe0e030)};
 
 //==============================================================================
 TEST (Lamp, DescribesStateAndRepaintsOnlyOnChange)
@@ -168,7 +169,8 @@ TEST_P (LampStrip, ShowsCellOfState)
 {
     const auto& c = GetParam();
     Art art;
-    art.bundle.lamp = &art.add (qxtest::stripImage (6, 6, { cellColours.begin(), cellColours.begin() + c.cells }));
+    art.bundle.lamp =
+        &art.add (qxtest::stripImage (6, 6, {cellColours.begin(), cellColours.begin() + c.cells}));
     if (c.framesInDocs > 0)
         art.setFrames ("lamp", c.framesInDocs);
 
@@ -178,16 +180,16 @@ TEST_P (LampStrip, ShowsCellOfState)
     lamp.setState (c.state, {});
 
     const auto pixel = render (lamp).getPixelAt (6, 6);
-    EXPECT_TRUE (near (pixel, cellColours[(size_t) c.expectedCell], 6)) << describe (pixel);
+    EXPECT_TRUE (near (pixel, cellColours[(size_t)c.expectedCell], 6)) << describe (pixel);
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, LampStrip,
-                          ::testing::Values (LampStripCase { 4, 4, 0, 0 }, LampStripCase { 4, 4, 1, 1 },
-                                             LampStripCase { 4, 4, 2, 2 }, LampStripCase { 4, 4, 3, 3 },
-                                             LampStripCase { 4, 4, 5, 3 }, LampStripCase { 4, 4, -1, 3 },
-                                             LampStripCase { 2, 2, 0, 0 }, LampStripCase { 2, 2, 1, 1 },
-                                             LampStripCase { 2, 2, 2, 1 }, LampStripCase { 2, 2, 5, 1 },
-                                             LampStripCase { 3, 0, 1, 1 }, LampStripCase { 3, 0, 3, 2 }));
+                          ::testing::Values (LampStripCase{4, 4, 0, 0}, LampStripCase{4, 4, 1, 1},
+                                             LampStripCase{4, 4, 2, 2}, LampStripCase{4, 4, 3, 3},
+                                             LampStripCase{4, 4, 5, 3}, LampStripCase{4, 4, -1, 3},
+                                             LampStripCase{2, 2, 0, 0}, LampStripCase{2, 2, 1, 1},
+                                             LampStripCase{2, 2, 2, 1}, LampStripCase{2, 2, 5, 1},
+                                             LampStripCase{3, 0, 1, 1}, LampStripCase{3, 0, 3, 2}));
 
 TEST (Lamp, DotColoursAndGlowWithoutUsableStrip)
 {
@@ -200,14 +202,14 @@ TEST (Lamp, DotColoursAndGlowWithoutUsableStrip)
     Art broken; // a lamp image that does not decode: the dot is drawn instead
     const juce::MemoryBlock garbage ("no png here", 11);
     broken.images.emplace_back();
-    broken.images.back().setSlot (1, garbage.getData(), (int) garbage.getSize());
+    broken.images.back().setSlot (1, garbage.getData(), (int)garbage.getSize());
     broken.bundle.lamp = &broken.images.back();
 
-    for (auto* bundle : { (qx::ArtBundle*) nullptr, &broken.bundle })
+    for (auto* bundle : {(qx::ArtBundle*)nullptr, &broken.bundle})
     {
-        for (auto c : { Case { 0, qx::colours::edge }, Case { 1, qx::colours::amber }, Case { 2, qx::colours::green },
-                        Case { 3, qx::colours::accent }, Case { 5, qx::colours::accent },
-                        Case { -2, qx::colours::accent } })
+        for (auto c :
+             {Case{0, qx::colours::edge}, Case{1, qx::colours::amber}, Case{2, qx::colours::green},
+              Case{3, qx::colours::accent}, Case{5, qx::colours::accent}, Case{-2, qx::colours::accent}})
         {
             qx::Lamp lamp ("Lamp");
             lamp.art = bundle;
@@ -215,7 +217,8 @@ TEST (Lamp, DotColoursAndGlowWithoutUsableStrip)
             lamp.setState (c.state, {});
             const auto image = render (lamp);
 
-            EXPECT_TRUE (near (image.getPixelAt (30, 25), c.colour)) << c.state << ": " << describe (image.getPixelAt (30, 25));
+            EXPECT_TRUE (near (image.getPixelAt (30, 25), c.colour))
+                << c.state << ": " << describe (image.getPixelAt (30, 25));
 
             // Between the outline and the glow's rim: a quarter-alpha glow when lit, nothing when off.
             const auto rim = image.getPixelAt (30 + 23, 25);
@@ -273,7 +276,8 @@ TEST (ValueWindow, EmptyTextDrawsOnlyTheWell)
     const auto image = render (window);
 
     EXPECT_TRUE (near (image.getPixelAt (40, 15), wellColour)) << describe (image.getPixelAt (40, 15));
-    EXPECT_TRUE (near (image.getPixelAt (40, 0), qx::colours::edge, 12)) << describe (image.getPixelAt (40, 0));
+    EXPECT_TRUE (near (image.getPixelAt (40, 0), qx::colours::edge, 12))
+        << describe (image.getPixelAt (40, 0));
     EXPECT_TRUE (near (image.getPixelAt (0, 15), qx::colours::edge, 12));
     EXPECT_LT (image.getPixelAt (0, 0).getAlpha(), 200); // rounded corner
 
@@ -309,9 +313,9 @@ TEST (ValueWindow, PlainTextInPaperOrMutedWhenDimmed)
 
     // The text stays within the band: x 6..94, y 7.6..32.4.
     for (int x = 0; x < 100; ++x)
-        for (int y : { 2, 37 })
-            ASSERT_TRUE (near (lit.getPixelAt (x, y), wellColour) || lit.getPixelAt (x, y).getAlpha() < 255
-                         || near (lit.getPixelAt (x, y), qx::colours::edge, 40))
+        for (int y : {2, 37})
+            ASSERT_TRUE (near (lit.getPixelAt (x, y), wellColour) || lit.getPixelAt (x, y).getAlpha() < 255 ||
+                         near (lit.getPixelAt (x, y), qx::colours::edge, 40))
                 << x << "," << y << ": " << describe (lit.getPixelAt (x, y));
 }
 
@@ -329,8 +333,9 @@ TEST (ValueWindow, BezelStretchedOrPanelCarriesFrame)
 
     window.art = &withBezel.bundle;
     const auto bezel = render (window);
-    for (auto p : { juce::Point<int> (0, 0), juce::Point<int> (59, 19), juce::Point<int> (30, 10) })
-        EXPECT_TRUE (near (bezel.getPixelAt (p.x, p.y), magenta, 4)) << describe (bezel.getPixelAt (p.x, p.y));
+    for (auto p : {juce::Point<int> (0, 0), juce::Point<int> (59, 19), juce::Point<int> (30, 10)})
+        EXPECT_TRUE (near (bezel.getPixelAt (p.x, p.y), magenta, 4))
+            << describe (bezel.getPixelAt (p.x, p.y));
 
     window.art = &withPanel.bundle;
     const auto panel = render (window);
@@ -357,7 +362,7 @@ TEST (ValueWindow, TextFromGlyphSheetInBand)
     const auto image = render (window);
     EXPECT_TRUE (near (image.getPixelAt (40, 25), cells[11], 4)) << describe (image.getPixelAt (40, 25));
     EXPECT_TRUE (near (image.getPixelAt (59, 25), cells[7], 4)) << describe (image.getPixelAt (59, 25));
-    EXPECT_TRUE (near (image.getPixelAt (50, 5), wellColour)); // above the band: the well
+    EXPECT_TRUE (near (image.getPixelAt (50, 5), wellColour));  // above the band: the well
     EXPECT_TRUE (near (image.getPixelAt (20, 25), wellColour)); // left of the text
 }
 
@@ -420,10 +425,12 @@ TEST (Lane, MarkersIndexIgnoredPositionClampedAndCleared)
     // Drawn as 2-pixel bars over the whole height: the clamped one at the track's right end.
     lane.setBounds (0, 0, 100, 20); // track x 4.4..95.6, y 4.4..15.6
     const auto image = render (lane);
-    for (int y : { 0, 10, 19 })
+    for (int y : {0, 10, 19})
     {
-        EXPECT_TRUE (near (image.getPixelAt (95, y), juce::Colours::red, 4)) << y << ": " << describe (image.getPixelAt (95, y));
-        EXPECT_TRUE (near (image.getPixelAt (4, y), juce::Colours::blue, 70)) << y << ": " << describe (image.getPixelAt (4, y));
+        EXPECT_TRUE (near (image.getPixelAt (95, y), juce::Colours::red, 4))
+            << y << ": " << describe (image.getPixelAt (95, y));
+        EXPECT_TRUE (near (image.getPixelAt (4, y), juce::Colours::blue, 70))
+            << y << ": " << describe (image.getPixelAt (4, y));
     }
     EXPECT_FALSE (near (image.getPixelAt (92, 10), juce::Colours::red, 40));
 
@@ -462,9 +469,11 @@ TEST_P (LaneFill, FillsFromEdgeOrCentre)
     const auto image = render (lane);
 
     for (int x : c.filledX)
-        EXPECT_TRUE (near (image.getPixelAt (x, 10), lane.fillColour)) << "x " << x << ": " << describe (image.getPixelAt (x, 10));
+        EXPECT_TRUE (near (image.getPixelAt (x, 10), lane.fillColour))
+            << "x " << x << ": " << describe (image.getPixelAt (x, 10));
     for (int x : c.emptyX)
-        EXPECT_TRUE (near (image.getPixelAt (x, 10), wellColour)) << "x " << x << ": " << describe (image.getPixelAt (x, 10));
+        EXPECT_TRUE (near (image.getPixelAt (x, 10), wellColour))
+            << "x " << x << ": " << describe (image.getPixelAt (x, 10));
 
     // Never outside the track vertically.
     EXPECT_TRUE (near (image.getPixelAt (50, 2), wellColour));
@@ -472,13 +481,13 @@ TEST_P (LaneFill, FillsFromEdgeOrCentre)
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, LaneFill,
-                          ::testing::Values (LaneFillCase { false, 0.0f, {}, { 5, 50, 90 } },
-                                             LaneFillCase { false, 0.5f, { 5, 30, 48 }, { 52, 90 } },
-                                             LaneFillCase { false, 1.0f, { 5, 50, 94 }, { 97 } },
-                                             LaneFillCase { true, 0.5f, {}, { 30, 49, 50, 51, 70 } },
-                                             LaneFillCase { true, 0.25f, { 29, 40, 49 }, { 26, 51, 70 } },
-                                             LaneFillCase { true, 0.75f, { 51, 60, 71 }, { 30, 49, 74 } },
-                                             LaneFillCase { true, 0.0f, { 5, 30, 49 }, { 51, 70 } }));
+                          ::testing::Values (LaneFillCase{false, 0.0f, {}, {5, 50, 90}},
+                                             LaneFillCase{false, 0.5f, {5, 30, 48}, {52, 90}},
+                                             LaneFillCase{false, 1.0f, {5, 50, 94}, {97}},
+                                             LaneFillCase{true, 0.5f, {}, {30, 49, 50, 51, 70}},
+                                             LaneFillCase{true, 0.25f, {29, 40, 49}, {26, 51, 70}},
+                                             LaneFillCase{true, 0.75f, {51, 60, 71}, {30, 49, 74}},
+                                             LaneFillCase{true, 0.0f, {5, 30, 49}, {51, 70}}));
 
 TEST (Lane, TooShortForATrackDrawsFrameOnly)
 {
@@ -496,7 +505,7 @@ TEST (Lane, TooShortForATrackDrawsFrameOnly)
 // Renders of the vector fallbacks at scales 1 and 2, for looking at.
 TEST (DisplayComponents, RendersFallbackGallery)
 {
-    for (float scale : { 1.0f, 2.0f })
+    for (float scale : {1.0f, 2.0f})
     {
         const int w = 360, h = 150;
         auto sheet = canvas (juce::roundToInt (w * scale), juce::roundToInt (h * scale));
@@ -533,7 +542,7 @@ TEST (DisplayComponents, RendersFallbackGallery)
         place (bi, 10, 85);
 
         qx::ValueWindow value ("Gain"), dim ("Gain"), empty ("Gain");
-        for (auto* v : { &value, &dim, &empty })
+        for (auto* v : {&value, &dim, &empty})
             v->setBounds (0, 0, 90, 30);
         value.setText ("+1.25");
         dim.setText ("-0.50");
@@ -542,11 +551,13 @@ TEST (DisplayComponents, RendersFallbackGallery)
         place (dim, 190, 90);
         place (empty, 190, 10);
 
-        qxtest::saveRender (sheet, "fallbacks@" + juce::String ((int) scale) + "x.png");
+        qxtest::saveRender (sheet, "fallbacks@" + juce::String ((int)scale) + "x.png");
 
         // The gallery holds what it should: lit lamp colours and the lane fill.
-        EXPECT_TRUE (near (sheet.getPixelAt (juce::roundToInt (65 * scale), juce::roundToInt (25 * scale)), qx::colours::amber));
-        EXPECT_TRUE (near (sheet.getPixelAt (juce::roundToInt (30 * scale), juce::roundToInt (64 * scale)), qx::colours::accent));
+        EXPECT_TRUE (near (sheet.getPixelAt (juce::roundToInt (65 * scale), juce::roundToInt (25 * scale)),
+                           qx::colours::amber));
+        EXPECT_TRUE (near (sheet.getPixelAt (juce::roundToInt (30 * scale), juce::roundToInt (64 * scale)),
+                           qx::colours::accent));
     }
 }
 } // namespace

@@ -30,8 +30,8 @@ int cellAt (juce::Colour c)
         return -1;
 
     const int i = (c.getRed() - 40 + 2) / 5;
-    return (c.getAlpha() > 247 && std::abs (c.getGreen() - 100) <= 2 && std::abs (c.getBlue() - 200) <= 2
-            && std::abs (c.getRed() - (40 + 5 * i)) <= 2)
+    return (c.getAlpha() > 247 && std::abs (c.getGreen() - 100) <= 2 && std::abs (c.getBlue() - 200) <= 2 &&
+            std::abs (c.getRed() - (40 + 5 * i)) <= 2)
                ? i
                : -2;
 }
@@ -47,10 +47,10 @@ struct Sheet
 
         auto picture = qxtest::stripImage (cellW, cellH, colours);
         if (sheetWidth >= 0)
-            picture = picture.getClippedImage ({ 0, 0, sheetWidth, cellH }).createCopy();
+            picture = picture.getClippedImage ({0, 0, sheetWidth, cellH}).createCopy();
 
         png = qxtest::encodePng (picture);
-        image.setSlot (1, png.getData(), (int) png.getSize());
+        image.setSlot (1, png.getData(), (int)png.getSize());
         bundle.glyphs = &image;
 
         for (auto* order : orders)
@@ -98,22 +98,22 @@ TEST_P (GlyphSheetPath, DrawsCellsIntoBoxes)
         width = qx::drawGlyphText (g, sheet.bundle, c.text, area, c.justification, 1.0f, juce::Colours::lime);
     }
 
-    const int n = (int) c.expectedCells.size();
-    EXPECT_FLOAT_EQ (width, 12.0f * (float) n);
+    const int n = (int)c.expectedCells.size();
+    EXPECT_FLOAT_EQ (width, 12.0f * (float)n);
 
     for (int k = 0; k < n; ++k)
     {
-        const int x = (int) (c.expectedStart + 12.0f * (float) k + 6.0f);
-        for (int y : { 11, 20, 28 }) // the box runs from the area's top to its bottom
-            EXPECT_EQ (cellAt (target.getPixelAt (x, y)), c.expectedCells[(size_t) k])
+        const int x = (int)(c.expectedStart + 12.0f * (float)k + 6.0f);
+        for (int y : {11, 20, 28}) // the box runs from the area's top to its bottom
+            EXPECT_EQ (cellAt (target.getPixelAt (x, y)), c.expectedCells[(size_t)k])
                 << "box " << k << " at " << x << "," << y << ": " << describe (target.getPixelAt (x, y));
         EXPECT_EQ (target.getPixelAt (x, 8).getAlpha(), 0) << "above the area, box " << k;
         EXPECT_EQ (target.getPixelAt (x, 31).getAlpha(), 0) << "below the area, box " << k;
     }
 
     // Nothing left of the first box or right of the last.
-    EXPECT_EQ (target.getPixelAt ((int) c.expectedStart - 2, 20).getAlpha(), 0);
-    EXPECT_EQ (target.getPixelAt ((int) (c.expectedStart + 12.0f * (float) n) + 1, 20).getAlpha(), 0);
+    EXPECT_EQ (target.getPixelAt ((int)c.expectedStart - 2, 20).getAlpha(), 0);
+    EXPECT_EQ (target.getPixelAt ((int)(c.expectedStart + 12.0f * (float)n) + 1, 20).getAlpha(), 0);
 }
 
 const auto left = juce::Justification::centredLeft;
@@ -123,16 +123,22 @@ const auto centred = juce::Justification::centred;
 INSTANTIATE_TEST_SUITE_P (
     Table, GlyphSheetPath,
     ::testing::Values (
-        SheetCase { "shared order", { sharedOrder }, 41, "12.5%", left, 120, 20, { 1, 2, 10, 5, 13 } },
-        SheetCase { "default order lacks %", {}, 14, "12.5%", left, 120, 20, { 1, 2, 10, 5, -1 } },
-        SheetCase { "lower case uses capitals", { sharedOrder }, 41, "db", left, 120, 20, { 18, 16 } },
-        SheetCase { "hash advances blank", { sharedOrder }, 41, "1#2", left, 120, 20, { 1, -1, 2 } },
-        SheetCase { "product order wins", { sharedOrder, "0123456789" }, 10, "7A3", left, 120, 20, { 7, -1, 3 } },
-        SheetCase { "right overflows left", { sharedOrder }, 41, "1234", right, 40, 12, { 1, 2, 3, 4 } },
-        SheetCase { "centred overflows both", { sharedOrder }, 41, "1234", centred, 40, 16, { 1, 2, 3, 4 } },
-        SheetCase { "centred", { sharedOrder }, 41, "+0", centred, 120, 68, { 12, 0 } },
-        SheetCase { "top-left ignores vertical", { sharedOrder }, 41, "Z", juce::Justification::topLeft, 120, 20,
-                    { 40 } }),
+        SheetCase{"shared order", {sharedOrder}, 41, "12.5%", left, 120, 20, {1, 2, 10, 5, 13}},
+        SheetCase{"default order lacks %", {}, 14, "12.5%", left, 120, 20, {1, 2, 10, 5, -1}},
+        SheetCase{"lower case uses capitals", {sharedOrder}, 41, "db", left, 120, 20, {18, 16}},
+        SheetCase{"hash advances blank", {sharedOrder}, 41, "1#2", left, 120, 20, {1, -1, 2}},
+        SheetCase{"product order wins", {sharedOrder, "0123456789"}, 10, "7A3", left, 120, 20, {7, -1, 3}},
+        SheetCase{"right overflows left", {sharedOrder}, 41, "1234", right, 40, 12, {1, 2, 3, 4}},
+        SheetCase{"centred overflows both", {sharedOrder}, 41, "1234", centred, 40, 16, {1, 2, 3, 4}},
+        SheetCase{"centred", {sharedOrder}, 41, "+0", centred, 120, 68, {12, 0}},
+        SheetCase{"top-left ignores vertical",
+                  {sharedOrder},
+                  41,
+                  "Z",
+                  juce::Justification::topLeft,
+                  120,
+                  20,
+                  {40}}),
     [] (const auto& testInfo)
     {
         auto name = juce::String (testInfo.param.label).replaceCharacters (" %", "__");
@@ -151,14 +157,14 @@ TEST (GlyphText, AdvanceFollowsCellAspectAndScaleChoosesSheet)
     const auto lowPng = qxtest::encodePng (qxtest::stripImage (9, 15, low));
     const auto highPng = qxtest::encodePng (qxtest::stripImage (18, 30, high));
     qx::ArtImage image;
-    image.setSlot (1, lowPng.getData(), (int) lowPng.getSize());
-    image.setSlot (2, highPng.getData(), (int) highPng.getSize());
+    image.setSlot (1, lowPng.getData(), (int)lowPng.getSize());
+    image.setSlot (2, highPng.getData(), (int)highPng.getSize());
     qx::ArtBundle bundle;
     bundle.glyphs = &image;
 
     auto target = canvas (100, 40);
     juce::Graphics g (target);
-    const float width = qx::drawGlyphText (g, bundle, "90", { 0, 0, 100, 40 }, left, 2.0f, juce::Colours::lime);
+    const float width = qx::drawGlyphText (g, bundle, "90", {0, 0, 100, 40}, left, 2.0f, juce::Colours::lime);
     EXPECT_FLOAT_EQ (width, 48.0f); // 40 / 30 x 18 = 24 per character
     EXPECT_EQ (cellAt (target.getPixelAt (12, 20)), 9);
     EXPECT_EQ (cellAt (target.getPixelAt (36, 20)), 0);
@@ -178,7 +184,7 @@ Ink inkOf (const juce::Image& image, juce::Colour fallback)
         for (int x = 0; x < image.getWidth(); ++x)
         {
             const auto p = image.getPixelAt (x, y);
-            if (p.getAlpha() > 200 && qxtest::near (p.withAlpha ((juce::uint8) 255), fallback, 8))
+            if (p.getAlpha() > 200 && qxtest::near (p.withAlpha ((juce::uint8)255), fallback, 8))
                 ++ink.fallback;
             else if (cellAt (p) >= 0)
                 ++ink.sheet;
@@ -197,17 +203,18 @@ TEST (GlyphText, FontPathWhenSheetUnusable)
         std::function<std::unique_ptr<Sheet>()> make;
     };
 
-    const std::vector<Case> cases {
-        { "no sheet", [] { return std::unique_ptr<Sheet>(); } },
-        { "sheet narrower than its order", [] { return std::make_unique<Sheet> (1, 30, 41, std::vector<const char*> { sharedOrder }, 40); } },
-        { "empty order", [] { return std::make_unique<Sheet> (18, 30, 14, std::vector<const char*> { "" }); } },
-        { "undecodable sheet",
-          []
-          {
-              auto s = std::make_unique<Sheet> (18, 30, 14);
-              s->png.fillWith (0);
-              return s;
-          } },
+    const std::vector<Case> cases{
+        {"no sheet", [] { return std::unique_ptr<Sheet>(); }},
+        {"sheet narrower than its order",
+         [] { return std::make_unique<Sheet> (1, 30, 41, std::vector<const char*>{sharedOrder}, 40); }},
+        {"empty order", [] { return std::make_unique<Sheet> (18, 30, 14, std::vector<const char*>{""}); }},
+        {"undecodable sheet",
+         []
+         {
+             auto s = std::make_unique<Sheet> (18, 30, 14);
+             s->png.fillWith (0);
+             return s;
+         }},
     };
 
     for (auto& c : cases)
@@ -230,11 +237,11 @@ TEST (GlyphText, FontPathWhenSheetUnusable)
 
 TEST (GlyphText, EmptyTextTakesFontPathAndDrawsNothing)
 {
-    Sheet sheet (18, 30, 41, { sharedOrder });
+    Sheet sheet (18, 30, 41, {sharedOrder});
     auto target = canvas (100, 30);
     juce::Graphics g (target);
-    EXPECT_FLOAT_EQ (qx::drawGlyphText (g, sheet.bundle, {}, { 10, 5, 80, 20 }, centred, 1.0f, juce::Colours::red),
-                     80.0f);
+    EXPECT_FLOAT_EQ (
+        qx::drawGlyphText (g, sheet.bundle, {}, {10, 5, 80, 20}, centred, 1.0f, juce::Colours::red), 80.0f);
     EXPECT_FALSE (sheet.image.slot (1).image.isValid()); // the sheet was not even decoded
 
     for (int y = 0; y < 30; ++y)

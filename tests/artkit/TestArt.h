@@ -40,7 +40,7 @@ private:
     {
         std::string identifier;
         juce::MemoryBlock bytes;
-        std::atomic<int> fetches { 0 };
+        std::atomic<int> fetches{0};
     };
 
     std::vector<std::unique_ptr<Entry>> entries;
