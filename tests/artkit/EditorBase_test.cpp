@@ -2,6 +2,7 @@
 // area, paints the plain face or the art face (pixels checked at scales 1 and 2), opens one About
 // panel from the badge, and answers which parameter a control edits only inside the AAX wrapper.
 #include "artkit/EditorBase.h"
+#include "artkit/InitialSize.h"
 #include "artkit/Knob.h"
 #include "artkit/Palette.h"
 
@@ -132,8 +133,18 @@ TEST (EditorBase, InitialSizeHeadlessIsOneAndAHalfTimesTheDesign)
     editor.applyInitialSize();
 
     EXPECT_TRUE (editor.isResizable());
-    EXPECT_EQ (editor.getWidth(), 900);
-    EXPECT_EQ (editor.getHeight(), 600);
+
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+    {
+        EXPECT_EQ (editor.getWidth(), 900);
+        EXPECT_EQ (editor.getHeight(), 600);
+    }
+    else // run under a display: the rule fed from it
+    {
+        auto expected = qx::initialSizeFor (600, 400, qx::currentUsableDisplayAreas());
+        EXPECT_EQ (editor.getWidth(), expected.x);
+        EXPECT_EQ (editor.getHeight(), expected.y);
+    }
 
     auto* limits = editor.getConstrainer();
     ASSERT_NE (limits, nullptr);
