@@ -1,7 +1,17 @@
 #include "engine/FftTransform.h"
 
+#pragma GCC diagnostic ignored "-Wpsabi" // vector arguments of always-inline helpers never cross an ABI
+
 namespace tiltengine
 {
+void SplitComplex::resize (size_t n)
+{
+    constexpr size_t gap = 64;
+    count = n;
+    imOffset = n + gap;
+    storage.assign (2 * n + gap, 0.0);
+}
+
 void buildPassTables (const std::vector<std::complex<double>>& twiddles, int order, FftPassTables& tables)
 {
     const size_t n = size_t { 1 } << order;
@@ -15,30 +25,19 @@ void buildPassTables (const std::vector<std::complex<double>>& twiddles, int ord
         return index < half ? twiddles[index] : -twiddles[index - half];
     };
 
-    for (size_t h = 4; 4 * h <= n; h *= 4) // h = 1 needs no twiddles
+    // The first pass (radix 4, or radix 8 for an odd order) multiplies only by 1, -i and W_8^k.
+    for (size_t h = order % 2 != 0 ? 8 : 4; 4 * h <= n; h *= 4)
     {
         const size_t stride = n / (4 * h);
         tables.offset.push_back (static_cast<std::int32_t> (tables.values.size()));
-        const size_t base = tables.values.size();
-        tables.values.resize (base + 6 * h);
-        for (size_t j = 0; j < h; ++j)
-        {
+        for (size_t group = 0; group < h; group += 4)
             for (size_t m = 1; m <= 3; ++m)
             {
-                const auto w = twiddle (m * j * stride);
-                tables.values[base + (2 * m - 2) * h + j] = w.real();
-                tables.values[base + (2 * m - 1) * h + j] = w.imag();
+                for (size_t j = group; j < group + 4; ++j)
+                    tables.values.push_back (twiddle (m * j * stride).real());
+                for (size_t j = group; j < group + 4; ++j)
+                    tables.values.push_back (twiddle (m * j * stride).imag());
             }
-        }
-    }
-
-    tables.radix2Offset = static_cast<std::int32_t> (tables.values.size());
-    if (order % 2 != 0)
-    {
-        for (size_t j = 0; j < half; ++j)
-            tables.values.push_back (twiddles[j].real());
-        for (size_t j = 0; j < half; ++j)
-            tables.values.push_back (twiddles[j].imag());
     }
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -50,6 +49,39 @@ void buildPassTables (const std::vector<std::complex<double>>& twiddles, int ord
 
 namespace
 {
+// Points per block for the passes that stay inside a block: 16 KB of data.
+constexpr size_t cacheBlock = 1024;
+
+// Four doubles: two SSE2 halves in the baseline build, one AVX register in the AVX2 build. Loads and
+// stores go through memcpy, so no alignment is assumed.
+typedef double Vec __attribute__ ((vector_size (32)));
+typedef long long VecIndex __attribute__ ((vector_size (32)));
+
+inline __attribute__ ((always_inline)) Vec load (const double* p)
+{
+    Vec v;
+    __builtin_memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+inline __attribute__ ((always_inline)) void store (double* p, Vec v)
+{
+    __builtin_memcpy (p, &v, sizeof (v));
+}
+
+// Rows a, b, c, d become columns: out[l] = (a[l], b[l], c[l], d[l]).
+inline __attribute__ ((always_inline)) void transpose (Vec a, Vec b, Vec c, Vec d, Vec out[4])
+{
+    const Vec t0 = __builtin_shuffle (a, b, VecIndex { 0, 4, 2, 6 });
+    const Vec t1 = __builtin_shuffle (a, b, VecIndex { 1, 5, 3, 7 });
+    const Vec t2 = __builtin_shuffle (c, d, VecIndex { 0, 4, 2, 6 });
+    const Vec t3 = __builtin_shuffle (c, d, VecIndex { 1, 5, 3, 7 });
+    out[0] = __builtin_shuffle (t0, t2, VecIndex { 0, 1, 4, 5 });
+    out[1] = __builtin_shuffle (t1, t3, VecIndex { 0, 1, 4, 5 });
+    out[2] = __builtin_shuffle (t0, t2, VecIndex { 2, 3, 6, 7 });
+    out[3] = __builtin_shuffle (t1, t3, VecIndex { 2, 3, 6, 7 });
+}
+
 // First pass: radix-4 butterflies of adjacent groups of four, all twiddles 1 (and -i inside).
 // With bit-reversed input, positions 4q..4q+3 hold the length-1 DFTs of residues 0, 2, 1, 3.
 inline __attribute__ ((always_inline)) void firstPass (double* __restrict re, double* __restrict im, size_t n)
@@ -75,114 +107,358 @@ inline __attribute__ ((always_inline)) void firstPass (double* __restrict re, do
     }
 }
 
-// Radix-4 pass over blocks of 4h: quarters A0..A3 hold the h-point DFTs of residues 0, 2, 1, 3
-// (mod 4) of the block's subsequence. With p0 = A0, p1 = W^j A2, p2 = W^2j A1, p3 = W^3j A3:
-// Y[j] = p0 + p1 + p2 + p3, Y[j+h] = p0 - i p1 - p2 + i p3, Y[j+2h] = p0 - p1 + p2 - p3,
-// Y[j+3h] = p0 + i p1 - p2 - i p3.
-inline __attribute__ ((always_inline)) void radix4Pass (double* __restrict re, double* __restrict im, size_t n,
-                                                        size_t h, const double* __restrict w)
+// Radix-4 pass over blocks of 4h (h a multiple of 4): quarters A0..A3 hold the h-point DFTs of
+// residues 0, 2, 1, 3 (mod 4) of the block's subsequence. With p0 = A0, p1 = W^j A2, p2 = W^2j A1,
+// p3 = W^3j A3: Y[j] = p0 + p1 + p2 + p3, Y[j+h] = p0 - i p1 - p2 + i p3,
+// Y[j+2h] = p0 - p1 + p2 - p3, Y[j+3h] = p0 + i p1 - p2 - i p3.
+inline __attribute__ ((always_inline)) void radix4Pass (double* re, double* im, size_t n, size_t h,
+                                                        const double* w)
 {
-    const double* __restrict w1r = w;
-    const double* __restrict w1i = w + h;
-    const double* __restrict w2r = w + 2 * h;
-    const double* __restrict w2i = w + 3 * h;
-    const double* __restrict w3r = w + 4 * h;
-    const double* __restrict w3i = w + 5 * h;
-
     for (size_t b = 0; b < n; b += 4 * h)
     {
-        double* __restrict r0 = re + b;
-        double* __restrict r1 = r0 + h;
-        double* __restrict r2 = r0 + 2 * h;
-        double* __restrict r3 = r0 + 3 * h;
-        double* __restrict i0 = im + b;
-        double* __restrict i1 = i0 + h;
-        double* __restrict i2 = i0 + 2 * h;
-        double* __restrict i3 = i0 + 3 * h;
-
-        for (size_t j = 0; j < h; ++j)
+        double* r0 = re + b;
+        double* i0 = im + b;
+        const double* t = w;
+        for (size_t j = 0; j < h; j += 4, t += 24)
         {
-            const double p0r = r0[j], p0i = i0[j];
-            const double ar = r2[j], ai = i2[j];
-            const double br = r1[j], bi = i1[j];
-            const double cr = r3[j], ci = i3[j];
-            const double p1r = w1r[j] * ar - w1i[j] * ai, p1i = w1r[j] * ai + w1i[j] * ar;
-            const double p2r = w2r[j] * br - w2i[j] * bi, p2i = w2r[j] * bi + w2i[j] * br;
-            const double p3r = w3r[j] * cr - w3i[j] * ci, p3i = w3r[j] * ci + w3i[j] * cr;
-            const double t0r = p0r + p2r, t0i = p0i + p2i;
-            const double t1r = p0r - p2r, t1i = p0i - p2i;
-            const double t2r = p1r + p3r, t2i = p1i + p3i;
-            const double t3r = p1r - p3r, t3i = p1i - p3i;
-            r0[j] = t0r + t2r;
-            i0[j] = t0i + t2i;
-            r2[j] = t0r - t2r;
-            i2[j] = t0i - t2i;
-            r1[j] = t1r + t3i;
-            i1[j] = t1i - t3r;
-            r3[j] = t1r - t3i;
-            i3[j] = t1i + t3r;
+            const Vec w1r = load (t), w1i = load (t + 4);
+            const Vec w2r = load (t + 8), w2i = load (t + 12);
+            const Vec w3r = load (t + 16), w3i = load (t + 20);
+            const Vec p0r = load (r0 + j), p0i = load (i0 + j);
+            const Vec br = load (r0 + h + j), bi = load (i0 + h + j);
+            const Vec ar = load (r0 + 2 * h + j), ai = load (i0 + 2 * h + j);
+            const Vec cr = load (r0 + 3 * h + j), ci = load (i0 + 3 * h + j);
+            const Vec p1r = w1r * ar - w1i * ai, p1i = w1r * ai + w1i * ar;
+            const Vec p2r = w2r * br - w2i * bi, p2i = w2r * bi + w2i * br;
+            const Vec p3r = w3r * cr - w3i * ci, p3i = w3r * ci + w3i * cr;
+            const Vec t0r = p0r + p2r, t0i = p0i + p2i;
+            const Vec t1r = p0r - p2r, t1i = p0i - p2i;
+            const Vec t2r = p1r + p3r, t2i = p1i + p3i;
+            const Vec t3r = p1r - p3r, t3i = p1i - p3i;
+            store (r0 + j, t0r + t2r);
+            store (i0 + j, t0i + t2i);
+            store (r0 + 2 * h + j, t0r - t2r);
+            store (i0 + 2 * h + j, t0i - t2i);
+            store (r0 + h + j, t1r + t3i); // t1 - i t3
+            store (i0 + h + j, t1i - t3r);
+            store (r0 + 3 * h + j, t1r - t3i); // t1 + i t3
+            store (i0 + 3 * h + j, t1i + t3r);
         }
     }
 }
 
-// Closing radix-2 pass for an odd order: t = W_N^j X[j + N/2]; X[j + N/2] = X[j] - t; X[j] += t.
-inline __attribute__ ((always_inline)) void radix2Pass (double* __restrict re, double* __restrict im, size_t n,
-                                                        const double* __restrict w)
+constexpr double halfSqrt2 = 0.70710678118654752440; // |W_8| components
+
+// First pass of an odd order: radix-8 butterflies of adjacent groups of eight. Positions 8q..8q+7
+// hold residues 0, 4, 2, 6, 1, 5, 3, 7 (mod 8): the first four give the 4-point DFT E of the even
+// residues, the last four O of the odd ones, and Y[k] = E[k] + W_8^k O[k], Y[k+4] = E[k] - W_8^k O[k].
+inline __attribute__ ((always_inline)) void firstPass8 (double* __restrict re, double* __restrict im, size_t n)
 {
-    const size_t h = n / 2;
-    const double* __restrict wr = w;
-    const double* __restrict wi = w + h;
-    double* __restrict r1 = re + h;
-    double* __restrict i1 = im + h;
-    for (size_t j = 0; j < h; ++j)
+    for (size_t b = 0; b < n; b += 8)
     {
-        const double tr = wr[j] * r1[j] - wi[j] * i1[j];
-        const double ti = wr[j] * i1[j] + wi[j] * r1[j];
-        const double xr = re[j], xi = im[j];
-        r1[j] = xr - tr;
-        i1[j] = xi - ti;
-        re[j] = xr + tr;
-        im[j] = xi + ti;
+        double er[4], ei[4], orr[4], oi[4];
+        for (size_t half = 0; half < 2; ++half)
+        {
+            const size_t o = b + 4 * half;
+            const double t0r = re[o] + re[o + 1], t0i = im[o] + im[o + 1];
+            const double t1r = re[o] - re[o + 1], t1i = im[o] - im[o + 1];
+            const double t2r = re[o + 2] + re[o + 3], t2i = im[o + 2] + im[o + 3];
+            const double t3r = re[o + 2] - re[o + 3], t3i = im[o + 2] - im[o + 3];
+            double* yr = half == 0 ? er : orr;
+            double* yi = half == 0 ? ei : oi;
+            yr[0] = t0r + t2r;
+            yi[0] = t0i + t2i;
+            yr[1] = t1r + t3i;
+            yi[1] = t1i - t3r;
+            yr[2] = t0r - t2r;
+            yi[2] = t0i - t2i;
+            yr[3] = t1r - t3i;
+            yi[3] = t1i + t3r;
+        }
+        // W_8^k O[k]: k = 1: (1 - i) / sqrt 2; k = 2: -i; k = 3: -(1 + i) / sqrt 2.
+        const double pr[4] = { orr[0], halfSqrt2 * (orr[1] + oi[1]), oi[2], halfSqrt2 * (oi[3] - orr[3]) };
+        const double pi[4] = { oi[0], halfSqrt2 * (oi[1] - orr[1]), -orr[2], -halfSqrt2 * (orr[3] + oi[3]) };
+        for (size_t k = 0; k < 4; ++k)
+        {
+            re[b + k] = er[k] + pr[k];
+            im[b + k] = ei[k] + pi[k];
+            re[b + k + 4] = er[k] - pr[k];
+            im[b + k + 4] = ei[k] - pi[k];
+        }
     }
 }
 
-inline __attribute__ ((always_inline)) void runPasses (double* re, double* im, const FftPassTables& tables)
+// Passes after the first: those that stay within 1024 points run block by block in the first-level
+// cache, those within 8192 points block by block in the second, the rest over the whole array.
+inline __attribute__ ((always_inline)) void runPasses (double* re, double* im, const FftPassTables& tables,
+                                                       bool withFirstPass)
 {
+    constexpr size_t innerBlock = 1024, outerBlock = 8192;
     const size_t n = size_t { 1 } << tables.order;
-    firstPass (re, im, n);
-    size_t pass = 0;
-    for (size_t h = 4; 4 * h <= n; h *= 4, ++pass)
-        radix4Pass (re, im, n, h, tables.values.data() + tables.offset[pass]);
-    if (tables.order % 2 != 0)
-        radix2Pass (re, im, n, tables.values.data() + tables.radix2Offset);
+    const bool odd = tables.order % 2 != 0;
+    const size_t firstH = odd ? 8 : 4;
+    const size_t block1 = n < innerBlock ? n : innerBlock;
+    const size_t block2 = n < outerBlock ? n : outerBlock;
+    const double* w = tables.values.data();
+
+    size_t pass2 = 0, h2 = firstH; // first pass that spans more than an inner block
+    for (; 4 * h2 <= block1; h2 *= 4)
+        ++pass2;
+
+    for (size_t b2 = 0; b2 < n; b2 += block2)
+    {
+        for (size_t b1 = b2; b1 < b2 + block2; b1 += block1)
+        {
+            if (withFirstPass)
+            {
+                if (odd)
+                    firstPass8 (re + b1, im + b1, block1);
+                else
+                    firstPass (re + b1, im + b1, block1);
+            }
+            size_t pass = 0;
+            for (size_t h = firstH; 4 * h <= block1; h *= 4, ++pass)
+                radix4Pass (re + b1, im + b1, block1, h, w + tables.offset[pass]);
+        }
+        size_t pass = pass2;
+        for (size_t h = h2; 4 * h <= block2; h *= 4, ++pass)
+            radix4Pass (re + b2, im + b2, block2, h, w + tables.offset[pass]);
+    }
+
+    size_t pass = pass2, h = h2;
+    for (; 4 * h <= block2; h *= 4)
+        ++pass;
+    for (; 4 * h <= n; h *= 4, ++pass)
+        radix4Pass (re, im, n, h, w + tables.offset[pass]);
 }
 
-void runPassesBaseline (double* re, double* im, const FftPassTables& tables)
+// Frame load folded into the first pass. With R = 4 (even order) or 8 (odd), for p < N/R the
+// bit-reversed positions R q..R q + R-1 (R q = bitReverse[p]) receive the frame samples p + m N/R
+// in the residue order of firstPass / firstPass8: each group's inputs lie N/R apart, so they are
+// read contiguously across p, four p at a time.
+template <size_t radix>
+inline __attribute__ ((always_inline)) void loadFrameFirstPass (const double* left, const double* right,
+                                                                const double* window, size_t start,
+                                                                const std::int32_t* bitReverse, double* re,
+                                                                double* im, size_t n)
 {
-    runPasses (re, im, tables);
+    const size_t span = n / radix;
+    size_t p = 0;
+    while (p < span)
+    {
+        // The longest run of p over which none of the ring positions wraps.
+        const double* l[radix];
+        const double* r[radix];
+        size_t run = span - p;
+        for (size_t m = 0; m < radix; ++m)
+        {
+            const size_t ring = (start + p + m * span) & (n - 1);
+            run = run < n - ring ? run : n - ring;
+            l[m] = left + ring;
+            r[m] = right + ring;
+        }
+        const double* w0 = window + p;
+
+        size_t i = 0;
+        for (; i + 4 <= run; i += 4)
+        {
+            // f_m = frame sample p + i + m N/R, lanes holding four consecutive p.
+            Vec fr[radix], fi[radix];
+            for (size_t m = 0; m < radix; ++m)
+            {
+                const Vec win = load (w0 + m * span + i);
+                fr[m] = win * load (l[m] + i);
+                fi[m] = win * load (r[m] + i);
+            }
+            // Radix 4 on the residues m = 0, 2, 1, 3 (quarter offsets of the first-pass group).
+            Vec yr[radix], yi[radix];
+            const size_t step = radix / 4; // m of the next quarter
+            for (size_t half = 0; half < radix / 4; ++half)
+            {
+                const size_t m0 = half, m1 = half + 2 * step, m2 = half + step, m3 = half + 3 * step;
+                const Vec t0r = fr[m0] + fr[m1], t0i = fi[m0] + fi[m1];
+                const Vec t1r = fr[m0] - fr[m1], t1i = fi[m0] - fi[m1];
+                const Vec t2r = fr[m2] + fr[m3], t2i = fi[m2] + fi[m3];
+                const Vec t3r = fr[m2] - fr[m3], t3i = fi[m2] - fi[m3];
+                Vec* outR = yr + 4 * half;
+                Vec* outI = yi + 4 * half;
+                outR[0] = t0r + t2r;
+                outI[0] = t0i + t2i;
+                outR[1] = t1r + t3i;
+                outI[1] = t1i - t3r;
+                outR[2] = t0r - t2r;
+                outI[2] = t0i - t2i;
+                outR[3] = t1r - t3i;
+                outI[3] = t1i + t3r;
+            }
+            if constexpr (radix == 8)
+            {
+                // E = yr[0..3] (even residues), O = yr[4..7]; Y[k] = E[k] ± W_8^k O[k].
+                const Vec c = { halfSqrt2, halfSqrt2, halfSqrt2, halfSqrt2 };
+                const Vec pr[4] = { yr[4], c * (yr[5] + yi[5]), yi[6], c * (yi[7] - yr[7]) };
+                const Vec pim[4] = { yi[4], c * (yi[5] - yr[5]), -yr[6], -(c * (yr[7] + yi[7])) };
+                for (size_t k = 0; k < 4; ++k)
+                {
+                    const Vec er = yr[k], ei = yi[k];
+                    yr[k] = er + pr[k];
+                    yi[k] = ei + pim[k];
+                    yr[k + 4] = er - pr[k];
+                    yi[k + 4] = ei - pim[k];
+                }
+            }
+            for (size_t quarter = 0; quarter < radix / 4; ++quarter)
+            {
+                Vec outR[4], outI[4];
+                transpose (yr[4 * quarter], yr[4 * quarter + 1], yr[4 * quarter + 2], yr[4 * quarter + 3], outR);
+                transpose (yi[4 * quarter], yi[4 * quarter + 1], yi[4 * quarter + 2], yi[4 * quarter + 3], outI);
+                for (size_t lane = 0; lane < 4; ++lane)
+                {
+                    const auto d = static_cast<size_t> (bitReverse[p + i + lane]) + 4 * quarter;
+                    store (re + d, outR[lane]);
+                    store (im + d, outI[lane]);
+                }
+            }
+        }
+        // The rest of the run one p at a time: load the group, then the in-place first pass on it.
+        for (; i < run; ++i)
+        {
+            const auto d = static_cast<size_t> (bitReverse[p + i]);
+            for (size_t m = 0; m < radix; ++m)
+            {
+                // Residue m sits at the bit reversal of m within the group.
+                const size_t slot = radix == 8 ? ((m & 1) << 2) | (m & 2) | ((m & 4) >> 2) : ((m & 1) << 1) | ((m & 2) >> 1);
+                const double win = w0[m * span + i];
+                re[d + slot] = win * l[m][i];
+                im[d + slot] = win * r[m][i];
+            }
+            if constexpr (radix == 8)
+                firstPass8 (re + d, im + d, 8);
+            else
+                firstPass (re + d, im + d, 4);
+        }
+        p += run;
+    }
+}
+
+inline __attribute__ ((always_inline)) Vec reversed (Vec v)
+{
+    return __builtin_shuffle (v, VecIndex { 3, 2, 1, 0 });
+}
+
+inline __attribute__ ((always_inline)) double binPower (const double* re, const double* im, size_t n, size_t first,
+                                                        size_t count, const double* weight, double* power)
+{
+    Vec sum = { 0.0, 0.0, 0.0, 0.0 };
+    size_t k = 0;
+    for (; k + 4 <= count; k += 4)
+    {
+        const size_t b = first + k;
+        const size_t m = n - b - 3; // X[N-b-3..N-b], reversed to line up with X[b..b+3]
+        const Vec xr = load (re + b), xi = load (im + b);
+        const Vec yr = reversed (load (re + m)), yi = reversed (load (im + m));
+        const Vec p = 0.5 * (xr * xr + xi * xi + (yr * yr + yi * yi)) * load (weight + k);
+        store (power + k, p);
+        sum += p;
+    }
+    double total = (sum[0] + sum[1]) + (sum[2] + sum[3]);
+    for (; k < count; ++k)
+    {
+        const size_t b = first + k;
+        const size_t m = n - b;
+        const double p = 0.5 * (re[b] * re[b] + im[b] * im[b] + (re[m] * re[m] + im[m] * im[m])) * weight[k];
+        power[k] = p;
+        total += p;
+    }
+    return total;
+}
+
+void runTransformBaseline (double* re, double* im, const FftPassTables& tables)
+{
+    runPasses (re, im, tables, true);
+}
+
+void transformFrameBaseline (const double* left, const double* right, const double* window, size_t start,
+                             const std::int32_t* bitReverse, double* re, double* im, const FftPassTables& tables)
+{
+    const size_t n = size_t { 1 } << tables.order;
+    if (tables.order % 2 != 0)
+        loadFrameFirstPass<8> (left, right, window, start, bitReverse, re, im, n);
+    else
+        loadFrameFirstPass<4> (left, right, window, start, bitReverse, re, im, n);
+    runPasses (re, im, tables, false);
+}
+
+double binPowerBaseline (const double* re, const double* im, size_t n, size_t first, size_t count,
+                         const double* weight, double* power)
+{
+    return binPower (re, im, n, first, count, weight, power);
 }
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-// The same passes compiled for AVX2 (four doubles per vector; no FMA, so every product and sum
+#define TILTENGINE_HAS_AVX2_PATH 1
+// The same code compiled for AVX2 (four doubles per register; no FMA, so every product and sum
 // rounds exactly as in the baseline build).
-__attribute__ ((target ("avx2"))) void runPassesAvx2 (double* re, double* im, const FftPassTables& tables)
+__attribute__ ((target ("avx2"))) void runTransformAvx2 (double* re, double* im, const FftPassTables& tables)
 {
-    runPasses (re, im, tables);
+    runPasses (re, im, tables, true);
+}
+
+__attribute__ ((target ("avx2"))) void transformFrameAvx2 (const double* left, const double* right,
+                                                            const double* window, size_t start,
+                                                            const std::int32_t* bitReverse, double* re, double* im,
+                                                            const FftPassTables& tables)
+{
+    const size_t n = size_t { 1 } << tables.order;
+    if (tables.order % 2 != 0)
+        loadFrameFirstPass<8> (left, right, window, start, bitReverse, re, im, n);
+    else
+        loadFrameFirstPass<4> (left, right, window, start, bitReverse, re, im, n);
+    runPasses (re, im, tables, false);
+}
+
+__attribute__ ((target ("avx2"))) double binPowerAvx2 (const double* re, const double* im, size_t n, size_t first,
+                                                        size_t count, const double* weight, double* power)
+{
+    return binPower (re, im, n, first, count, weight, power);
 }
 #endif
 } // namespace
 
 void runTransform (double* re, double* im, const FftPassTables& tables)
 {
-    if (tables.order < 2)
+    if (tables.order < 3)
         return;
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#ifdef TILTENGINE_HAS_AVX2_PATH
     if (tables.useAvx2)
-    {
-        runPassesAvx2 (re, im, tables);
-        return;
-    }
+        return runTransformAvx2 (re, im, tables);
 #endif
-    runPassesBaseline (re, im, tables);
+    runTransformBaseline (re, im, tables);
+}
+
+void transformWindowedFrame (const double* left, const double* right, const double* window, int start,
+                             const std::int32_t* bitReverse, double* re, double* im, const FftPassTables& tables)
+{
+    if (tables.order < 3)
+        return;
+    const auto s = static_cast<size_t> (start);
+#ifdef TILTENGINE_HAS_AVX2_PATH
+    if (tables.useAvx2)
+        return transformFrameAvx2 (left, right, window, s, bitReverse, re, im, tables);
+#endif
+    transformFrameBaseline (left, right, window, s, bitReverse, re, im, tables);
+}
+
+double mirroredBinPower (const double* re, const double* im, int first, int count, const double* weight,
+                         double* power, const FftPassTables& tables)
+{
+    if (count <= 0)
+        return 0.0;
+    const size_t nu = size_t { 1 } << tables.order;
+    const auto fu = static_cast<size_t> (first), cu = static_cast<size_t> (count);
+#ifdef TILTENGINE_HAS_AVX2_PATH
+    if (tables.useAvx2)
+        return binPowerAvx2 (re, im, nu, fu, cu, weight, power);
+#endif
+    return binPowerBaseline (re, im, nu, fu, cu, weight, power);
 }
 } // namespace tiltengine

@@ -1,39 +1,62 @@
 #pragma once
 
 #include <complex>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 // The analysis transform: forward complex DFT of N = 2^order points over bit-reversed input,
 // result in natural order, X[k] = sum x[n] e^(-2 pi i k n / N). It computes what radix-2 decimation
-// in time with the twiddle table e^(-2 pi i k / N) computes, combining two radix-2 stages into one
-// radix-4 pass (and one closing radix-2 pass when the order is odd), over split real and imaginary
-// arrays; the results agree to rounding.
+// in time with the twiddle table e^(-2 pi i k / N) computes, over split real and imaginary arrays:
+// a first pass of radix 4 (even order) or radix 8 (odd order), then radix-4 passes, each combining
+// two radix-2 stages; the results agree to rounding. Short passes run block by block while the
+// block is in cache.
 namespace tiltengine
 {
-// N complex values with the real and imaginary parts in two arrays.
-struct SplitComplex
+// N complex values: the real parts, then the imaginary parts in the same allocation, 64 doubles
+// past the end of the real run so that re[i] and im[i] never fall into the same cache set.
+class SplitComplex
 {
-    std::vector<double> re, im;
+public:
+    void resize (size_t n);
+    size_t size() const { return count; }
+    double* re() { return storage.data(); }
+    double* im() { return storage.data() + imOffset; }
+    const double* re() const { return storage.data(); }
+    const double* im() const { return storage.data() + imOffset; }
+
+private:
+    std::vector<double> storage;
+    size_t count = 0, imOffset = 0;
 };
 
 // Twiddles copied from the N/2-entry table into the order each pass reads them, so no pass reads
-// the table with a stride. Radix-4 pass p (quarter length h = 4^p) holds W^j, W^2j, W^3j
-// (W = e^(-2 pi i / 4h), j = 0..h-1) as six runs of h doubles (re, im of each) from offset[p];
-// for an odd order the closing radix-2 pass holds the table itself as two runs of N/2 from
-// radix2Offset.
+// the table with a stride. Radix-4 pass p (quarter length h = 4^(p+1), or 2 x 4^(p+1) for an odd
+// order) holds, for each group of four j (j = 0..h-1), W^j, W^2j, W^3j (W = e^(-2 pi i / 4h)) as
+// re[4], im[4] of each, from offset[p].
 struct FftPassTables
 {
     std::vector<double> values;
     std::vector<std::int32_t> offset;
-    std::int32_t radix2Offset = 0;
     int order = 0;
     bool useAvx2 = false; // chosen once from the processor's features when the tables are built
 };
 
-// Builds the pass tables from twiddles[k] = e^(-2 pi i k / N), k = 0..N/2 - 1 (order >= 2).
+// Builds the pass tables from twiddles[k] = e^(-2 pi i k / N), k = 0..N/2 - 1 (order 3..16).
 void buildPassTables (const std::vector<std::complex<double>>& twiddles, int order, FftPassTables& tables);
 
-// The transform in place: data holds the input in bit-reversed order and receives the result.
+// The transform in place: re, im hold the input in bit-reversed order and receive the result.
 void runTransform (double* re, double* im, const FftPassTables& tables);
+
+// The transform of a windowed frame read straight from two rings of N samples: frame sample i is
+// (window[i] x left[s], window[i] x right[s]) with s = (start + i) mod N. The same arithmetic as
+// writing the frame to bitReverse[i] and calling runTransform, with the frame's load folded into
+// the first pass.
+void transformWindowedFrame (const double* left, const double* right, const double* window, int start,
+                             const std::int32_t* bitReverse, double* re, double* im, const FftPassTables& tables);
+
+// Frame spectrum of the two channels: power[k] = 0.5 (|X[b]|^2 + |X[N-b]|^2) weight[k] for
+// b = first + k, k < count; returns the sum of power (in four interleaved partial sums).
+double mirroredBinPower (const double* re, const double* im, int first, int count, const double* weight,
+                         double* power, const FftPassTables& tables);
 } // namespace tiltengine

@@ -37,8 +37,7 @@ void TiltEngine::prepareTracker()
         windowEnergy += window[i] * window[i];
     }
 
-    fftBuffer.re.assign (nu, 0.0);
-    fftBuffer.im.assign (nu, 0.0);
+    fftBuffer.resize (nu);
 
     twiddles.resize (nu / 2);
     for (size_t j = 0; j < nu / 2; ++j)
@@ -89,59 +88,23 @@ void TiltEngine::analyseFrame()
     if (n == 0)
         return;
 
-    // Oldest to newest sample, windowed, into bit-reversed order: left real, right imaginary.
-    {
-        double* __restrict re = fftBuffer.re.data();
-        double* __restrict im = fftBuffer.im.data();
-        const double* __restrict win = window.data();
-        const std::int32_t* __restrict rev = bitReverse.data();
-        const double* __restrict left = historyLeft.data();
-        const double* __restrict right = historyRight.data();
-        const auto start = static_cast<size_t> (historyPos);
-        const size_t tail = n - start;
-        for (size_t i = 0; i < tail; ++i)
-        {
-            const auto d = static_cast<size_t> (rev[i]);
-            re[d] = win[i] * left[start + i];
-            im[d] = win[i] * right[start + i];
-        }
-        for (size_t i = tail; i < n; ++i)
-        {
-            const auto d = static_cast<size_t> (rev[i]);
-            re[d] = win[i] * left[i - tail];
-            im[d] = win[i] * right[i - tail];
-        }
-    }
-
-    tiltengine::runTransform (fftBuffer.re.data(), fftBuffer.im.data(), passTables);
+    // Oldest to newest sample, windowed, left real and right imaginary, in bit-reversed order.
+    tiltengine::transformWindowedFrame (historyLeft.data(), historyRight.data(), window.data(), historyPos,
+                                        bitReverse.data(), fftBuffer.re(), fftBuffer.im(), passTables);
 
     // Half the sum of the mirrored bins' powers is the two channels' summed power at bin b.
     const size_t g = framePower.size();
-    double total = 0.0;
-    {
-        const double* __restrict re = fftBuffer.re.data();
-        const double* __restrict im = fftBuffer.im.data();
-        const double* __restrict weight = binWeight.data();
-        double* __restrict power = framePower.data();
-        const auto first = static_cast<size_t> (firstBin);
-        for (size_t k = 0; k < g; ++k)
-        {
-            const size_t b = first + k;
-            const size_t m = n - b;
-            const double p = 0.5 * (re[b] * re[b] + im[b] * im[b] + (re[m] * re[m] + im[m] * im[m])) * weight[k];
-            power[k] = p;
-            total += p;
-        }
-    }
+    const double total = tiltengine::mirroredBinPower (fftBuffer.re(), fftBuffer.im(), firstBin, static_cast<int> (g),
+                                                       binWeight.data(), framePower.data(), passTables);
 
     const double level = 2.0 * total / (static_cast<double> (n) * windowEnergy);
     if (!(level > levelGate) || !std::isfinite (level))
         return; // silence or a bad frame: the average and the estimate stay as they were
 
+    const bool firstFrame = !averaging; // the first frame after a reset becomes the average
     double coefficient = 1.0;
-    if (!averaging)
+    if (firstFrame)
     {
-        std::copy (framePower.begin(), framePower.end(), averagePower.begin());
         averaging = true;
         framesAveraged = 1;
     }
@@ -158,20 +121,33 @@ void TiltEngine::analyseFrame()
         {
             coefficient = averageCoef;
         }
-        double* __restrict average = averagePower.data();
-        const double* __restrict power = framePower.data();
-        for (size_t k = 0; k < g; ++k)
-            average[k] += (power[k] - average[k]) * coefficient;
     }
 
+    // Average, then its total power and first moment in log2 Hz (four interleaved partial sums).
     double sumPower = 0.0, sumMoment = 0.0;
     {
-        const double* __restrict average = averagePower.data();
+        double* __restrict average = averagePower.data();
+        const double* __restrict power = framePower.data();
         const double* __restrict log2Hz = binLog2Hz.data();
-        for (size_t k = 0; k < g; ++k)
+        double t[4] = {}, m[4] = {};
+        size_t k = 0;
+        for (; k + 4 <= g; k += 4)
+            for (size_t lane = 0; lane < 4; ++lane)
+            {
+                const size_t j = k + lane;
+                const double a = firstFrame ? power[j] : average[j] + (power[j] - average[j]) * coefficient;
+                average[j] = a;
+                t[lane] += a;
+                m[lane] += a * log2Hz[j];
+            }
+        sumPower = (t[0] + t[1]) + (t[2] + t[3]);
+        sumMoment = (m[0] + m[1]) + (m[2] + m[3]);
+        for (; k < g; ++k)
         {
-            sumPower += average[k];
-            sumMoment += average[k] * log2Hz[k];
+            const double a = firstFrame ? power[k] : average[k] + (power[k] - average[k]) * coefficient;
+            average[k] = a;
+            sumPower += a;
+            sumMoment += a * log2Hz[k];
         }
     }
     if (!(sumPower > 0.0))
@@ -196,16 +172,16 @@ void TiltEngine::transform (const double* inRe, const double* inIm, double* outR
     for (size_t i = 0; i < n; ++i)
     {
         const auto d = static_cast<size_t> (bitReverse[i]);
-        fftBuffer.re[d] = inRe[i];
-        fftBuffer.im[d] = inIm[i];
+        fftBuffer.re()[d] = inRe[i];
+        fftBuffer.im()[d] = inIm[i];
     }
-    tiltengine::runTransform (fftBuffer.re.data(), fftBuffer.im.data(), passTables);
-    std::copy (fftBuffer.re.begin(), fftBuffer.re.end(), outRe);
-    std::copy (fftBuffer.im.begin(), fftBuffer.im.end(), outIm);
+    tiltengine::runTransform (fftBuffer.re(), fftBuffer.im(), passTables);
+    std::copy (fftBuffer.re(), fftBuffer.re() + n, outRe);
+    std::copy (fftBuffer.im(), fftBuffer.im() + n, outIm);
 }
 
 void TiltEngine::transformInPlace()
 {
     if (fftSize > 0)
-        tiltengine::runTransform (fftBuffer.re.data(), fftBuffer.im.data(), passTables);
+        tiltengine::runTransform (fftBuffer.re(), fftBuffer.im(), passTables);
 }

@@ -57,6 +57,11 @@ public:
     double getLog2Pivot() const { return log2Pivot; }
     const std::array<double, numShelves>& getShelfCoef() const { return shelfCoef; }
     const std::array<double, numShelves>& getShelfMix() const { return shelfMix; }
+    // The latest analysis's spectrum (N values each, natural order) and weighted frame power (G values).
+    const double* getSpectrumRe() const { return fftBuffer.re(); }
+    const double* getSpectrumIm() const { return fftBuffer.im(); }
+    double getFramePower (int k) const { return framePower[static_cast<size_t> (k)]; }
+    int getHistoryPos() const { return historyPos; }
 
     // Measurement hooks. analyseFrame() runs one analysis of the history as it stands, exactly as
     // process() does every hop. controlStep() runs one control step now. transform() runs the
