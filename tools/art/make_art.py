@@ -236,20 +236,56 @@ def quad_uv(u0, u1, v0, v1, z, n=8):
     return e
 
 
-# Where the blanket's turned-down edge lies (the face layer repeats it over the shoulders).
-FOLD_U = 0.30
-FOLD_W = 0.045
+# The blanket: its surface is the mattress top raised by the body beneath it. The turned-down hem
+# lies across the chest at u = FOLD_U (the face layer repeats it, so that the hands can hold it).
+FOLD_U = 0.2
 
 
-def blanket_fold(lift=0.0):
-    """The turned-down top hem of the blanket across the chest, as a closed outline."""
-    z = MATTRESS_Z[1] + 6.0 + lift
-    top = [P(FOLD_U - 0.01 * math.sin(math.pi * i / 10) - lift * 0.004, 0.03 + 0.94 * i / 10,
-             z + 3.5 * math.sin(math.pi * i / 10)) for i in range(11)]
-    bot = [P(FOLD_U + FOLD_W, 0.03 + 0.94 * (10 - i) / 10, z + 2.0 * math.sin(math.pi * (10 - i) / 10))
-           for i in range(11)]
-    near = P(FOLD_U + FOLD_W * 0.5, -0.02, MATTRESS_Z[1] - 6)
-    return top, bot, near
+def body_height(u, v):
+    """Height of the body under the blanket above the mattress top, design pixels at scale 1."""
+    if u < FOLD_U - 0.02:
+        return 0.0
+    profile = (14.0 * math.exp(-((u - 0.28) / 0.09) ** 2) + 10.0 * math.exp(-((u - 0.43) / 0.1) ** 2)
+               + 6.0 * math.exp(-((u - 0.58) / 0.09) ** 2) + 15.0 * math.exp(-((u - 0.72) / 0.06) ** 2)
+               + 6.0 * math.exp(-((u - 0.85) / 0.07) ** 2) + 17.0 * math.exp(-((u - 0.945) / 0.026) ** 2))
+    across = math.exp(-((v - 0.5) / 0.24) ** 2)
+    return profile * across
+
+
+def blanket_z(u, v):
+    return MATTRESS_Z[1] + 2.0 + body_height(u, v)
+
+
+def blanket_crest(u):
+    """The v at which the blanket's surface stands highest on screen (its silhouette), for u."""
+    best, best_v = 1e9, 0.5
+    for k in range(41):
+        v = k / 40.0
+        y = P(u, v, blanket_z(u, v))[1]
+        if y < best:
+            best, best_v = y, v
+    return best_v
+
+
+def blanket_hem(lift=0.0):
+    """The turned-down top hem across the chest and down the near side, as SVG path data."""
+    n = 16
+    top = [P(FOLD_U, -0.02 + 1.02 * i / n, blanket_z(FOLD_U, -0.02 + 1.02 * i / n) + 4.5 + lift)
+           for i in range(n + 1)]
+    bot = [P(FOLD_U + 0.018, -0.02 + 1.02 * i / n, blanket_z(FOLD_U + 0.018, -0.02 + 1.02 * i / n) - 1.0)
+           for i in range(n, -1, -1)]
+    side = [P(FOLD_U + 0.03, -0.022, MATTRESS_Z[0] - 3.0), P(FOLD_U - 0.004, -0.022, MATTRESS_Z[0] - 2.0)]
+    return (smooth_open(top) + " L" + " L".join(f(x) + "," + f(y) for x, y in bot[:-1]) +
+            " L%s,%s L%s,%s Z" % (f(side[0][0]), f(side[0][1]), f(side[1][0]), f(side[1][1])))
+
+
+def draw_hem(lift=0.0):
+    out = [path(blanket_hem(lift), "#fff0c4", OUT, LW)]
+    n = 16
+    mid = [P(FOLD_U + 0.004, -0.02 + 1.02 * i / n, blanket_z(FOLD_U, -0.02 + 1.02 * i / n) + 1.6 + lift * 0.5)
+           for i in range(n + 1)]
+    out.append(path(smooth_open(mid), "none", ACCENT, 1.3))
+    return "\n".join(out)
 
 
 def draw_bed():
@@ -269,63 +305,43 @@ def draw_bed():
     out.append(poly(inset + inset_bot, BOARD_INSET, OUT, LW_FINE))
     out.append(path(smooth_open([P(0, 0.16 + 0.68 * i / 8, HEAD_PANEL[1] - 14 + 4 * math.sin(math.pi * i / 8))
                                   for i in range(9)]), "none", "#fff4d6", 1.6))
-    # Mattress: top and near side, with the pillow at the head.
+    # Mattress: top and near side.
     mt = quad_uv(0.01, 0.985, 0.0, 1.0, zm1)
     out.append(poly([P(0.01, 0, zm0), P(0.985, 0, zm0), P(0.985, 0, zm1), P(0.01, 0, zm1)], MATTRESS_SHADE))
     out.append(poly(mt, MATTRESS))
-    # Pillow, leaning on the head board.
-    pc = []
-    for i in range(24):
-        a = 2 * math.pi * i / 24
-        uu = 0.085 + 0.065 * math.cos(a)
-        vv = 0.5 + 0.43 * math.sin(a)
-        pc.append(P(uu, vv, zm1 + 8 + 6 * math.cos(a) + 2.5 * abs(math.sin(2 * a))))
-    out.append(path(smooth_closed(pc), PILLOW, OUT, LW))
-    out.append(path(smooth_open([P(0.05, 0.2, zm1 + 13), P(0.04, 0.5, zm1 + 11), P(0.05, 0.8, zm1 + 13)]),
-                    "none", PILLOW_SHADE, 1.2))
-    # Blanket over the body: top surface, a soft body ridge, the drape over the near side.
-    drape = ([P(FOLD_U, -0.015, zm1 + 2)] +
-             [P(FOLD_U + (0.99 - FOLD_U) * i / 10, -0.02, zm0 - 4 + 2.5 * math.sin(i * 1.7)) for i in range(11)] +
-             [P(0.99, -0.01, zm1 + 2)])
-    out.append(path(smooth_open(drape) + " Z", BLANKET_SHADE, OUT, LW))
-    btop = ([P(FOLD_U, -0.015, zm1 + 2)] + [P(0.99, -0.01, zm1 + 2), P(0.99, 1.0, zm1 + 2)] +
-            [P(FOLD_U, 1.0, zm1 + 2)])
-    ridge = [P(FOLD_U + (0.97 - FOLD_U) * i / 12, 0.5 + 0.05 * math.sin(i), 0) for i in range(13)]
-    body_top = []
-    for i in range(13):
-        uu = FOLD_U + (0.97 - FOLD_U) * i / 12
-        bump = 14 - 5 * (i / 12) + 4 * math.exp(-((i - 8.5) ** 2) / 2.0)
-        body_top.append(P(uu, 0.28, zm1 + 2 + bump * 0.55))
-    out.append(poly(btop, BLANKET, None))
-    # the body under the blanket: a raised cushion along the middle
-    body = []
-    for i in range(13):
-        uu = FOLD_U + 0.01 + (0.95 - FOLD_U) * i / 12
-        h = 15 - 6 * (i / 12) + 3.5 * math.exp(-((i - 8.5) ** 2) / 1.5)
-        body.append(P(uu, 0.18, zm1 + 2 + h * 0.35))
-    for i in range(13):
-        uu = FOLD_U + 0.01 + (0.95 - FOLD_U) * (12 - i) / 12
-        h = 15 - 6 * ((12 - i) / 12) + 3.5 * math.exp(-(((12 - i) - 8.5) ** 2) / 1.5)
-        body.append(P(uu, 0.82, zm1 + 2 + h))
-    out.append(path(smooth_closed(body), BLANKET, None))
-    ridge_line = []
-    for i in range(13):
-        uu = FOLD_U + 0.01 + (0.95 - FOLD_U) * i / 12
-        h = 15 - 6 * (i / 12) + 3.5 * math.exp(-((i - 8.5) ** 2) / 1.5)
-        ridge_line.append(P(uu, 0.45, zm1 + 2 + h))
-    out.append(path(smooth_open(ridge_line), "none", "#ffe09a", 2.2))
-    # stripes across the blanket
-    for su in (0.62, 0.67):
-        st = [P(su + 0.01 * math.sin(i), -0.02 + 1.02 * i / 10, zm1 + 2 + 9 * math.sin(math.pi * min(i, 10) / 10))
-              for i in range(11)]
-        out.append(path(smooth_open(st), "none", BLANKET_STRIPE, 2.4))
-        dst = [P(su, -0.015, zm1 + 2), P(su + 0.005, -0.02, zm0 - 3)]
-        out.append(line(dst[0], dst[1], BLANKET_STRIPE, 2.4))
-    out.append(poly(btop, "none", OUT, LW))
-    # the fold (hem) across the chest
-    top, bot, near = blanket_fold()
-    out.append(path(smooth_open(top) + " L" + " L".join(f(x) + "," + f(y) for x, y in bot) + " Z",
-                    "#fff0c4", OUT, LW))
+    # Pillow, propped against the head board.
+    pil = [(150, 216), (178, 208), (206, 211), (234, 208), (266, 217), (270, 232), (268, 248), (238, 252),
+           (206, 249), (176, 252), (148, 246), (145, 231)]
+    out.append(path(smooth_closed(pil), PILLOW, OUT, LW))
+    out.append(path(smooth_open([(156, 222), (172, 226), (186, 236)]), "none", PILLOW_SHADE, 1.3))
+    out.append(path(smooth_open([(260, 223), (248, 228), (236, 239)]), "none", PILLOW_SHADE, 1.3))
+    # Blanket: the drape over the near side, then the top up to its silhouette over the body.
+    n = 48
+    us = [FOLD_U + (0.99 - FOLD_U) * i / n for i in range(n + 1)]
+    near_top = [P(u, -0.015, blanket_z(u, 0.0)) for u in us]
+    hang = [P(u, -0.022, zm0 - 4 + 2.2 * math.sin(i * 0.65) * (0.4 + 0.6 * ((i // 2) % 2))) for i, u in enumerate(us)]
+    out.append(path(smooth_open(near_top) + " L" + " L".join(f(x) + "," + f(y) for x, y in hang[::-1]) + " Z",
+                    BLANKET_SHADE, OUT, LW))
+    for i in range(6, n, 10):
+        out.append(path(smooth_open([P(us[i], -0.017, zm1), P(us[i] + 0.008, -0.021, zm0 - 2)]), "none",
+                        "#e2963a", 1.2))
+    crest = [P(u, blanket_crest(u), blanket_z(u, blanket_crest(u))) for u in us]
+    foot = [P(0.99, v / 8.0, blanket_z(0.99, v / 8.0)) for v in range(9)]
+    top_region = near_top + foot + crest[::-1]
+    top_outline = (smooth_open(near_top) + " L" + " L".join(f(x) + "," + f(y) for x, y in foot) + " L" +
+                   smooth_open(crest[::-1])[1:])
+    out.append(path(top_outline + " Z", BLANKET, None))
+    # soft light on the body's rounded top, shade on its near flank
+    out.append(path(smooth_open([P(u, 0.44, blanket_z(u, 0.44) - 0.6) for u in us[2:-1]]), "none", "#ffe3a3", 2.6))
+    out.append(path(smooth_open([P(u, 0.2, blanket_z(u, 0.2)) for u in us[1:-1]]), "none", "#f6b94a", 2.0))
+    # two stripes across the blanket, over the front of the body and down the drape
+    for su in (0.64, 0.69):
+        cv = blanket_crest(su)
+        st = [P(su, cv * k / 8, blanket_z(su, cv * k / 8)) for k in range(9)]
+        out.append(path(smooth_open(st), "none", BLANKET_STRIPE, 2.2))
+        out.append(line(P(su, -0.015, blanket_z(su, 0)), P(su + 0.004, -0.022, zm0 - 3), BLANKET_STRIPE, 2.2))
+    out.append(path(top_outline, "none", OUT, LW))
+    out.append(draw_hem())
     # Near side rail in front of the mattress, and the near head post.
     out.append(band(0, 0, 1, 0, zr0, zr1, METAL, None))
     out.append(line(P(0.02, 0, zr1 - 2.2), P(0.98, 0, zr1 - 2.2), METAL_LIGHT, 1.5))
@@ -373,8 +389,8 @@ def draw_panel():
     out.append('<rect x="0" y="%s" width="%d" height="%s" fill="url(#floorfade)"/>'
                % (f(floor_y), W, f(H - floor_y)))
     vp = (16.0, 268.0)
-    for k in range(-6, 16):
-        ang = math.radians(8 + k * 5.5)
+    for k in range(0, 13):
+        ang = math.radians(12 + k * 6.5)
         far = (vp[0] + math.cos(ang) * 40, vp[1] + math.sin(ang) * 40)
         end = (vp[0] + math.cos(ang) * 1200, vp[1] + math.sin(ang) * 1200)
         # clip to floor
@@ -433,11 +449,45 @@ def draw_panel():
                                                                                     MINT_DARK))
     for cx in (sx + 12, sx + sw - 12):
         out.append(circle((cx, sy + sh / 2), 2.0, MUTED, None))
-    # A heart on the wall plate's right below: the ward's little cross sign.
-    cx, cy = 480, 142
-    out.append(rounded_rect(cx - 16, cy - 16, 32, 32, 7, "#fbf7f0", OUT, LW))
-    out.append('<path d="M%s,%s h6 v-6 h6 v6 h6 v6 h-6 v6 h-6 v-6 h-6 Z" fill="%s" stroke="%s" stroke-width="%s" '
-               'stroke-linejoin="round"/>' % (f(cx - 9), f(cy - 3), ACCENT, OUT, f(LW_FINE)))
+    # A ward clock without numerals: twelve ticks and its hands at ten past ten.
+    cx, cy, cr = 480.0, 146.0, 17.0
+    out.append(circle((cx + 1.5, cy + 2), cr, MINT_DARK, None, extra='opacity="0.22"'))
+    out.append(circle((cx, cy), cr, EDGE, OUT, LW))
+    out.append(circle((cx, cy), cr - 3, "#fffdf8", OUT, LW_FINE))
+    for k in range(12):
+        a = math.radians(k * 30)
+        r0 = cr - 5.2 if k % 3 == 0 else cr - 4.6
+        out.append(line((cx + math.sin(a) * r0, cy - math.cos(a) * r0),
+                        (cx + math.sin(a) * (cr - 3.8), cy - math.cos(a) * (cr - 3.8)), BODY,
+                        1.3 if k % 3 == 0 else 0.7))
+    out.append(line((cx, cy), (cx + math.sin(math.radians(-55)) * 6.5, cy - math.cos(math.radians(-55)) * 6.5),
+                    BODY, 1.8))
+    out.append(line((cx, cy), (cx + math.sin(math.radians(60)) * 9.5, cy - math.cos(math.radians(60)) * 9.5),
+                    BODY, 1.2))
+    out.append(line((cx, cy), (cx + math.sin(math.radians(160)) * 10, cy - math.cos(math.radians(160)) * 10),
+                    ACCENT, 0.7))
+    out.append(circle((cx, cy), 1.4, ACCENT, None))
+    # A small framed picture: a sun going down over a fen.
+    px0, py0, pw, ph = 24.0, 92.0, 50.0, 40.0
+    out.append(rounded_rect(px0 + 1.5, py0 + 2, pw, ph, 2, MINT_DARK, None, extra='opacity="0.22"'))
+    out.append(rounded_rect(px0, py0, pw, ph, 2, AMBER, OUT, LW))
+    out.append('<rect x="%s" y="%s" width="%s" height="%s" fill="#fff3da"/>' % (f(px0 + 4), f(py0 + 4), f(pw - 8),
+                                                                             f(ph - 8)))
+    out.append(circle((px0 + pw * 0.62, py0 + ph * 0.52), 7, ACCENT, None))
+    out.append(path("M%s,%s Q%s,%s %s,%s Q%s,%s %s,%s L%s,%s L%s,%s Z" % (
+        f(px0 + 4), f(py0 + ph * 0.62), f(px0 + pw * 0.3), f(py0 + ph * 0.42), f(px0 + pw * 0.5), f(py0 + ph * 0.6),
+        f(px0 + pw * 0.75), f(py0 + ph * 0.5), f(px0 + pw - 4), f(py0 + ph * 0.62), f(px0 + pw - 4), f(py0 + ph - 4),
+        f(px0 + 4), f(py0 + ph - 4)), MINT, None))
+    out.append(path("M%s,%s q3,-2 6,0 t6,0 t6,0 t6,0 t6,0" % (f(px0 + 9), f(py0 + ph - 9)), "none", "#5fae95", 1.0))
+    out.append('<rect x="%s" y="%s" width="%s" height="%s" fill="none" stroke="%s" stroke-width="%s"/>'
+               % (f(px0 + 4), f(py0 + 4), f(pw - 8), f(ph - 8), OUT, f(LW_FINE)))
+    out.append(line((px0 + pw / 2, py0), (px0 + pw / 2 - 9, py0 - 12), EDGE, 0.8))
+    out.append(line((px0 + pw / 2, py0), (px0 + pw / 2 + 9, py0 - 12), EDGE, 0.8))
+    out.append(circle((px0 + pw / 2, py0 - 12), 1.6, EDGE, None))
+    # A round rug under the bed.
+    out.append(ellipse((322, 354), 215, 30, "#f7c9a8", None))
+    out.append(ellipse((322, 354), 215, 30, "none", "#eeb08a", 1.2))
+    out.append(ellipse((322, 354), 203, 24.5, "none", "#fff1e4", 2.2, 0, 'stroke-dasharray="6 5"'))
     # Shadows on the floor (the bed, the legs, the stand and the wheel).
     bed_sh = [(118, 322), (220, 314), (545, 354), (388, 378)]
     out.append(path(smooth_closed([(118, 322), (170, 312), (230, 313), (400, 335), (548, 353), (470, 372),
@@ -750,8 +800,8 @@ def draw_handle():
 
 # ---------------------------------------------------------------------------------------------
 # The patient. The head lies on the pillow; level 0 is calm, level 5 near full tilt.
-HEAD_C = P(0.125, 0.52, MATTRESS_Z[1] + 27)
-HEAD_R = 25.0
+HEAD_C = (205.0, 211.0)
+HEAD_R = 24.0
 
 
 def draw_face(level):
@@ -762,16 +812,10 @@ def draw_face(level):
     hair = [(hx - r * 1.02, hy + r * 0.1), (hx - r * 0.95, hy - r * 0.55), (hx - r * 0.55, hy - r * 1.0),
             (hx, hy - r * 1.12), (hx + r * 0.55, hy - r * 1.0), (hx + r * 0.95, hy - r * 0.55),
             (hx + r * 1.02, hy + r * 0.1), (hx + r * 0.8, hy + r * 0.25), (hx - r * 0.8, hy + r * 0.25)]
-    # shoulders in a gown, then the turned-down blanket over them
-    sh_y = hy + r * 1.05
-    gown = [(hx - r * 1.5, sh_y + 12), (hx - r * 1.25, sh_y - 2), (hx - r * 0.5, sh_y - 8), (hx + r * 0.5, sh_y - 8),
-            (hx + r * 1.3, sh_y - 4), (hx + r * 1.7, sh_y + 10)]
-    out.append(path(smooth_closed(gown), GOWN, OUT, LW))
-    out.append(path(smooth_open([(hx - r * 0.35, sh_y - 7), (hx, sh_y - 1), (hx + r * 0.35, sh_y - 7)]), "none",
-                    OUT, LW_FINE))
-    # neck
-    out.append(poly([(hx - 7, hy + r * 0.6), (hx + 7, hy + r * 0.6), (hx + 6, sh_y - 5), (hx - 6, sh_y - 5)],
-                    SKIN_SHADE, None))
+    # a glimpse of gown at the neck, below the chin and above the blanket
+    sh_y = hy + r * 1.0
+    out.append(path(smooth_closed([(hx - 17, sh_y + 8), (hx - 12, sh_y - 1), (hx, sh_y + 2), (hx + 12, sh_y - 1),
+                                   (hx + 18, sh_y + 8)]), GOWN, OUT, LW))
     if level >= 5:
         # hair standing on end
         for k in range(7):
@@ -873,24 +917,35 @@ def draw_face(level):
                                                            f(ex0 + 0.9), f(ey0 + 1), f(ex0 - 0.9), f(ey0 + 1)),
                         ACCENT, OUT, LW_FINE))
         out.append(circle((ex0, ey0 + 4.2), 1.7, ACCENT, OUT, LW_FINE))
-    # the blanket's hem over the shoulders, as on the bed picture, lifted as the patient clutches it
-    lift = [0, 0, 1.0, 2.2, 3.5, 5.0][level]
-    top, bot, near = blanket_fold(lift)
-    out.append(path(smooth_open(top) + " L" + " L".join(f(x) + "," + f(y) for x, y in bot) + " Z", "#fff0c4",
-                    OUT, LW))
-    # hands on the hem
-    for k, vv in enumerate((0.3, 0.72)):
-        hc = P(FOLD_U + 0.015, vv, MATTRESS_Z[1] + 9 + lift)
-        if level == 0:
-            hc = P(FOLD_U + 0.05, 0.42 + 0.16 * k, MATTRESS_Z[1] + 12)
-        out.append(ellipse(hc, 6.2, 4.8, SKIN, OUT, LW))
-        for j in range(3):
-            fx = hc[0] - 3.2 + j * 3.2
-            out.append(line((fx, hc[1] - 1.2 - (1.5 if level >= 3 else 0)), (fx, hc[1] + 1.8), SKIN_SHADE, 0.9))
+    # the blanket's hem, as on the bed picture, pulled up as the patient clutches it; then the hands
+    lift = [0, 0, 0.8, 1.8, 3.0, 4.2][level]
+    out.append(draw_hem(lift))
+    if level == 0:
+        # resting, folded on the chest
+        for k, vv in enumerate((0.44, 0.58)):
+            u = FOLD_U + 0.07
+            hc = P(u, vv, blanket_z(u, vv) + 2.5)
+            out.append(hand(hc, 0.0, False))
+    else:
+        for k, vv in enumerate((0.14, 0.86)):
+            hc = P(FOLD_U - 0.004, vv, blanket_z(FOLD_U, vv) + 4.0 + lift)
+            out.append(hand(hc, (-1 if k == 0 else 1) * (4 + 3 * level), level >= 2))
     return "\n".join(out)
 
 
-# ---------------------------------------------------------------------------------------------
+def hand(c, tilt_deg, gripping):
+    """A small mitten of a hand: palm and three finger lines; gripping hands curl over the hem."""
+    out = ['<g transform="rotate(%s %s %s)">' % (f(tilt_deg), f(c[0]), f(c[1]))]
+    out.append(ellipse(c, 6.4, 4.6, SKIN, OUT, LW))
+    out.append(ellipse((c[0] - 5.2, c[1] + 0.6), 2.4, 2.0, SKIN, OUT, LW_FINE))
+    for j in range(3):
+        fx = c[0] - 2.6 + j * 2.8
+        out.append(line((fx, c[1] - (2.6 if gripping else 1.6)), (fx, c[1] + 2.6), SKIN_SHADE, 0.9))
+    out.append(ellipse((c[0] - 5.2, c[1] + 0.6), 1.4, 1.0, SKIN, None))
+    out.append("</g>")
+    return "\n".join(out)
+
+
 def draw_logo():
     x, y, w, h = L["logo"]
     c = (x + w / 2, y + h / 2)
