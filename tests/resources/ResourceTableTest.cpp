@@ -135,12 +135,11 @@ juce::var loadJson (const char* id)
     return juce::JSON::parse (juce::String::fromUTF8 (data, size));
 }
 
-// Alpha of the picture at a design point (nearest pixel of the given density).
-int alphaAt (const juce::Image& img, const juce::Rectangle<double>& rect, juce::Point<double> p, int density)
+// Alpha of the picture at a design point (the pixel that covers it).
+int alphaAt (const juce::Image& img, const juce::Rectangle<double>& rect, juce::Point<double> p)
 {
     auto px = (int) std::floor ((p.x - rect.getX()) * img.getWidth() / rect.getWidth());
     auto py = (int) std::floor ((p.y - rect.getY()) * img.getHeight() / rect.getHeight());
-    juce::ignoreUnused (density);
     if (px < 0 || py < 0 || px >= img.getWidth() || py >= img.getHeight())
         return 0;
     return img.getPixelAt (px, py).getAlpha();
@@ -302,7 +301,7 @@ TEST (Pictures, DrawingAgreesWithTheLayoutPoints)
         {
             auto img = load (p.picture, d);
             ASSERT_TRUE (img.isValid()) << p.picture;
-            auto alpha = alphaAt (img, rectFor (p.picture), p.at, d);
+            auto alpha = alphaAt (img, rectFor (p.picture), p.at);
             if (p.opaque)
                 EXPECT_GE (alpha, 200) << p.picture << "@" << d << "x at " << p.at.x << "," << p.at.y << ": " << p.why;
             else

@@ -885,11 +885,12 @@ def draw_face(level):
     elif level == 3:
         out.append(ellipse((hx, my + 0.5), 3.0, 3.4, "#8a3b34", OUT, LW_FINE))
     elif level == 4:
-        out.append(path("M%s,%s Q%s,%s %s,%s Q%s,%s %s,%s Z" % (f(hx - 7), f(my - 1), f(hx), f(my - 3.5), f(hx + 7),
-                                                              f(my - 1), f(hx), f(my + 9), f(hx - 7), f(my - 1)),
-                        "#8a3b34", OUT, LW))
-        out.append(path("M%s,%s Q%s,%s %s,%s" % (f(hx - 5), f(my - 1.2), f(hx), f(my - 2.6), f(hx + 5), f(my - 1.2)),
-                        "none", "#ffffff", 1.6))
+        # a clenched, toothy grimace
+        mw, mh = 15.0, 7.4
+        out.append(rounded_rect(hx - mw / 2, my - mh / 2 + 1, mw, mh, 3.2, "#ffffff", OUT, LW))
+        out.append(line((hx - mw / 2 + 0.8, my + 1), (hx + mw / 2 - 0.8, my + 1), OUT, LW_FINE))
+        for k in (-1, 0, 1):
+            out.append(line((hx + k * 3.6, my - mh / 2 + 1.4), (hx + k * 3.6, my + mh / 2 + 0.6), OUT, 0.7))
     else:
         out.append(ellipse((hx, my + 2.5), 6.2, 8.0, "#8a3b34", OUT, LW))
         out.append(ellipse((hx, my + 6.5), 3.6, 2.6, "#e2706a", None))
@@ -992,6 +993,11 @@ def pictures():
 
 def main():
     svg_only = "--svg-only" in sys.argv
+    # the name plate is lettered in URW Gothic (Debian's fonts-urw-base35); a fallback face would
+    # silently change the lettering, so refuse to render without it
+    fonts = subprocess.run(["fc-list", "URW Gothic"], capture_output=True, text=True).stdout
+    if not svg_only and "URW Gothic" not in fonts:
+        sys.exit("art: the font URW Gothic is missing (apt-get install fonts-urw-base35)")
     only = [a for a in sys.argv[1:] if not a.startswith("--")]
     os.makedirs(SVG_DIR, exist_ok=True)
     os.makedirs(PNG_DIR, exist_ok=True)
@@ -1010,7 +1016,8 @@ def main():
             if name == "panel":
                 # the panel is opaque: flatten any anti-aliased edge onto the wall colour
                 subprocess.run(["convert", png, "-background", WALL, "-alpha", "remove", "-alpha", "off",
-                                "-define", "png:color-type=6", png], check=True)
+                                "-define", "png:color-type=6", "-define", "png:exclude-chunks=date,time",
+                                "+set", "date:create", "+set", "date:modify", png], check=True)
     print("art: wrote %s" % ("SVG sources" if svg_only else "SVG sources and PNG images"))
 
 
