@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   lilv-utils liblilv-dev lv2-dev
   sox xvfb xdotool x11-utils imagemagick librsvg2-bin valgrind
+  fonts-urw-base35
 )
 
 missing=()
