@@ -1,0 +1,427 @@
+#include "editor/SlantwellEditor.h"
+
+#include "editor/WheelFrames.h"
+
+#include <SlantwellArt.h>
+
+#include <cmath>
+
+namespace
+{
+// The pictures the bed scene cannot do without; the in-between wheel frames and the handle are
+// drawn when present but not required.
+const char* const scenePictures[] = {
+    "bed",       "bag",       "tube",      "stand",     "wheelframe00", "wheelframe14", "hole",
+    "leg0",      "leg1",      "leg2",      "leg3",      "leg0Inner",    "leg1Inner",    "leg2Inner",
+    "leg3Inner", "face0",     "face1",     "face2",     "face3",        "face4",        "face5",
+};
+
+const char* const knobHelp = "Turn left for darker, right for brighter. The tilt pivots on the track's own spectral "
+                             "centre, which it finds by listening and follows slowly, section by section, so the "
+                             "loudness stays where it was. Centre is off. ";
+
+const char* const knobDescription = "Tilt, from minus 2 to plus 2 decibels per octave, about the track's own "
+                                    "spectral centre. Zero leaves the sound untouched.";
+
+const char* const wheelHelp = " On the face it is the red crank wheel: drag up or down, and the wheel turns, its "
+                              "handle going round like a pointer, while the bed tips feet down (darker) or head "
+                              "down (brighter).";
+
+float absDeterminant (const juce::AffineTransform& t) noexcept { return std::abs (t.getDeterminant()); }
+} // namespace
+
+//==============================================================================
+bool SlantwellEditor::WheelDial::hitTest (int x, int y)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    if (w <= 0.0f || h <= 0.0f)
+        return false;
+
+    // Only the ellipse inscribed in the bounds: the corners pass clicks to what lies beneath.
+    const auto nx = ((float) x + 0.5f - w / 2.0f) / (w / 2.0f);
+    const auto ny = ((float) y + 0.5f - h / 2.0f) / (h / 2.0f);
+    return nx * nx + ny * ny <= 1.0f;
+}
+
+void SlantwellEditor::MintKnobLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
+                                                       float sliderPos, float startAngle, float endAngle,
+                                                       juce::Slider& slider)
+{
+    qx::LookAndFeel::drawRotarySlider (g, x, y, width, height, sliderPos, startAngle, endAngle, slider);
+
+    if (! slider.isEnabled())
+        return;
+
+    const auto bw = (float) juce::jmax (width - 12, 0);
+    const auto bh = (float) juce::jmax (height - 12, 0);
+    const auto radius = juce::jmin (bw, bh) * 0.5f;
+    const auto thickness = juce::jmax (radius * 0.14f, 3.0f);
+    const auto cx = (float) x + 6.0f + bw / 2.0f;
+    const auto cy = (float) y + 6.0f + bh / 2.0f;
+    const auto arcRadius = radius - thickness / 2.0f;
+    const juce::PathStrokeType stroke (thickness + 1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+
+    juce::Path track;
+    track.addCentredArc (cx, cy, arcRadius, arcRadius, 0.0f, startAngle, endAngle, true);
+    g.setColour (juce::Colour (mintDark));
+    g.strokePath (track, stroke);
+
+    // The value arc grows from the middle of the sweep towards the value.
+    const auto a = startAngle + sliderPos * (endAngle - startAngle);
+    const auto m = (startAngle + endAngle) / 2.0f;
+
+    if (std::abs (a - m) > 0.001f)
+    {
+        juce::Path value;
+        value.addCentredArc (cx, cy, arcRadius, arcRadius, 0.0f, juce::jmin (a, m), juce::jmax (a, m), true);
+        g.setColour (juce::Colour (mint));
+        g.strokePath (value, stroke);
+    }
+}
+
+//==============================================================================
+qx::ArtSource SlantwellEditor::productArt()
+{
+    return { SlantwellArt::namedResourceList, SlantwellArt::namedResourceListSize, SlantwellArt::getNamedResource };
+}
+
+SlantwellEditor::SlantwellEditor (SlantwellProcessor& p) : SlantwellEditor (p, productArt()) {}
+
+SlantwellEditor::SlantwellEditor (SlantwellProcessor& p, const qx::ArtSource& artSource)
+    : qx::EditorBase (p, artSource, 600, 400),
+      processorRef (p),
+      knob (p.parameters, "tilt", "Tilt"),
+      bedGeometry (slantwell::BedLayout::read (
+          [this] (const juce::String& name) { return art.documents.rect (name, {}); }))
+{
+    knob.slider.setHelpText (juce::String (knobHelp) + "Double-click" + " to reset.");
+    knob.slider.setDescription (knobDescription);
+
+    if (hasBedScene())
+    {
+        setupWheel();
+    }
+    else
+    {
+        knob.slider.setLookAndFeel (&mintLook);
+        addAndMakeVisible (knob);
+    }
+
+    addChildComponent (devReadout);
+    devReadout.setVisible (false);
+
+    scene.start (normalisedTilt(), processorRef.blockCounter.load());
+
+    animationTimer.callback = [this] { timerStep (juce::Time::getMillisecondCounterHiRes()); };
+
+    if (hasBedScene())
+        animationTimer.startTimerHz (30);
+
+    applyInitialSize();
+}
+
+SlantwellEditor::~SlantwellEditor()
+{
+    animationTimer.stopTimer();
+    knob.slider.setLookAndFeel (nullptr);
+    wheel.setLookAndFeel (nullptr);
+    animationTimer.callback = nullptr;
+}
+
+bool SlantwellEditor::hasBedScene() const
+{
+    if (art.store == nullptr || art.panel == nullptr || ! art.panel->isPresent())
+        return false;
+
+    for (auto* name : scenePictures)
+    {
+        const auto* image = art.store->image (name);
+
+        if (image == nullptr || image->maxDensity <= 0)
+            return false;
+    }
+
+    return true;
+}
+
+float SlantwellEditor::normalisedTilt() const
+{
+    // -1 ... +1: the tilt in dB/oct divided by 2 for the parameter's -2 ... +2 range.
+    if (auto* param = processorRef.parameters.getParameter ("tilt"))
+        return 2.0f * param->getValue() - 1.0f;
+
+    return 0.0f;
+}
+
+void SlantwellEditor::setupWheel()
+{
+    wheel.setLookAndFeel (&blankLook);
+    wheel.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    wheel.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    wheel.setTitle ("Tilt");
+    wheel.setDescription (knob.slider.getDescription());
+    wheel.setHelpText (knob.slider.getHelpText() + wheelHelp);
+    wheel.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    if (auto* param = processorRef.parameters.getParameter ("tilt"))
+    {
+        // The new attachment is in place before the old one goes.
+        wheelAttachment = std::make_unique<juce::SliderParameterAttachment> (*param, wheel, nullptr);
+
+        if (param->getParameterIndex() >= 0)
+            wheel.getProperties().set (controlParameterIndexProperty(), param->getParameterIndex());
+
+        wheel.setDoubleClickReturnValue (true, param->convertFrom0to1 (param->getDefaultValue()),
+                                         juce::ModifierKeys::altModifier);
+    }
+
+    addAndMakeVisible (wheel);
+}
+
+//==============================================================================
+void SlantwellEditor::timerStep (double nowMs)
+{
+    const auto dt = slantwell::timerStepSeconds (nowMs, lastTickMs);
+    lastTickMs = nowMs;
+    tick (dt);
+}
+
+void SlantwellEditor::tick (float dt)
+{
+    scene.clock += dt;
+    const auto peak = processorRef.outputLevel.exchange (0.0f);
+
+    if (! hasBedScene())
+        return;
+
+    const auto repaints = scene.step (dt, peak, processorRef.blockCounter.load(), normalisedTilt(), bedGeometry);
+
+    if (repaints.sceneChanged)
+        repaintDesign (repaints.scene);
+
+    updateWheelBounds();
+
+    if (repaints.bagMoved)
+        repaintDesign (repaints.bag);
+}
+
+juce::AffineTransform SlantwellEditor::designToLocal() const
+{
+    return slantwell::designToLocal (contentScale(), fittedBounds().getPosition());
+}
+
+void SlantwellEditor::repaintDesign (juce::Rectangle<float> designArea)
+{
+    const auto area = slantwell::localRepaintArea (designArea, designToLocal(), fittedBounds());
+
+    if (area.isEmpty())
+        return;
+
+    repaint (area);
+
+    if (onRepaintArea)
+        onRepaintArea (area);
+}
+
+void SlantwellEditor::layoutContent (juce::Rectangle<int>)
+{
+    if (hasBedScene())
+    {
+        updateWheelBounds();
+        return;
+    }
+
+    knob.setBounds (scaledRect ("tilt", { 180.0f, 90.0f, 240.0f, 240.0f }));
+    markArea = scaledRect ("mark", { 410.0f, 76.0f, 96.0f, 44.0f });
+}
+
+void SlantwellEditor::updateWheelBounds()
+{
+    if (! hasBedScene() || wheel.isMouseButtonDown (false))
+        return; // the control does not move under a drag
+
+    const auto rim = art.documents.rect ("wheelRim", {});
+    const auto toLocal = bedGeometry.wheelShift (scene.drawnTilt).followedBy (designToLocal());
+    wheel.setBounds (rim.transformedBy (toLocal).getSmallestIntegerContainer());
+}
+
+//==============================================================================
+void SlantwellEditor::paint (juce::Graphics& g)
+{
+    qx::EditorBase::paint (g);
+
+    if (hasBedScene())
+        paintScene (g);
+    else if (markArea.getWidth() > 0 && markArea.getHeight() > 0)
+        drawBedMark (g, markArea.toFloat(), juce::Colour (mint));
+}
+
+void SlantwellEditor::paintScene (juce::Graphics& g)
+{
+    const auto& geo = bedGeometry;
+    const auto t = scene.drawnTilt;
+    const auto bag = scene.drawnBagAngle;
+    const auto bed = geo.bedTransform (t);
+
+    drawLayer (g, "tube", geo.tubeTransform (t, bag), {});
+    drawLayer (g, "bag", geo.bagTransform (bag), {});
+
+    for (int i = 0; i < 4; ++i)
+        if (geo.legLifted (i, t))
+            drawLayer (g, "leg" + juce::String (i) + "Inner", geo.legInnerTransform (i, t), {});
+
+    drawLayer (g, "bed", bed, {});
+    drawLayer (g, "face" + juce::String (scene.drawnFace), bed, "face");
+
+    for (int i = 0; i < 4; ++i)
+        drawLayer (g, "leg" + juce::String (i), geo.legTransform (i, t), {});
+
+    drawLayer (g, "stand", {}, {});
+    drawWheel (g);
+
+    const auto holeOffset = geo.holeOffset (t);
+
+    {
+        // The hole shows only inside the rim.
+        juce::Graphics::ScopedSaveState state (g);
+        juce::Path rim;
+        rim.addEllipse (art.documents.rect ("wheelRim", {}));
+        g.reduceClipRegion (rim, geo.wheelShift (t).followedBy (designToLocal()));
+        drawLayer (g, "hole", holeOffset, {});
+    }
+
+    drawLayer (g, "handle", holeOffset, {});
+}
+
+void SlantwellEditor::drawLayer (juce::Graphics& g, const juce::String& imageName,
+                                 const juce::AffineTransform& transform, const juce::String& rectName)
+{
+    auto* image = art.store != nullptr ? art.store->image (imageName) : nullptr;
+    const auto r = art.documents.rect (rectName.isEmpty() ? imageName : rectName, {});
+
+    if (image == nullptr || ! image->isPresent() || r.getWidth() <= 0.0f || r.getHeight() <= 0.0f)
+        return;
+
+    // The density follows the screen before the layer's own transform: the context's physical
+    // scale times the content scale, times the layer's linear scale.
+    const auto scale = std::sqrt (absDeterminant (transform)) * art.drawScale (g);
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (transform.followedBy (designToLocal()));
+    image->draw (g, r, scale, juce::RectanglePlacement::stretchToFit);
+}
+
+void SlantwellEditor::drawWheel (juce::Graphics& g)
+{
+    const auto t = scene.drawnTilt;
+    const auto frame = slantwell::chooseWheelFrame (t, bedGeometry.layout.frameTurn, frameBlendWidth);
+    const auto shift = bedGeometry.wheelShift (t);
+
+    if (frame.exactlyOnFrame())
+    {
+        drawLayer (g, slantwell::wheelFrameName (frame.nearest), shift, "wheelFrames");
+        return;
+    }
+
+    const auto toLocal = designToLocal();
+    const auto p = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    if (! (wheelCache.isValid() && wheelCacheTilt == t && wheelCacheScale == p && wheelCacheTransform == toLocal))
+    {
+        // Both frames turned to the same angle, in device pixels.
+        const auto m1 = bedGeometry.frameResidual (frame.residual).followedBy (shift).followedBy (toLocal).scaled (p);
+        const auto m2 = bedGeometry.frameResidual (frame.angle - 6.0f * (float) frame.neighbour)
+                            .followedBy (shift)
+                            .followedBy (toLocal)
+                            .scaled (p);
+
+        const auto frameRect = art.documents.rect ("wheelFrames", {});
+        auto box = frameRect.transformedBy (m1).getSmallestIntegerContainer();
+
+        if (frame.weight > 0.0f)
+            box = box.getUnion (frameRect.transformedBy (m2).getSmallestIntegerContainer());
+
+        box = { box.getX() - 1, box.getY() - 1, juce::jmax (0, box.getWidth() + 2), juce::jmax (0, box.getHeight() + 2) };
+
+        const auto n = slantwell::supersampleFactor (std::sqrt (absDeterminant (m1)));
+        auto image = renderWheelFrame (slantwell::wheelFrameName (frame.nearest), m1, box, n);
+
+        if (frame.weight > 0.0f)
+            slantwell::crossFade (image, renderWheelFrame (slantwell::wheelFrameName (frame.neighbour), m2, box, n),
+                                  frame.weight);
+
+        wheelCache = image;
+        wheelCacheBox = box;
+        wheelCacheTilt = t;
+        wheelCacheScale = p;
+        wheelCacheTransform = toLocal;
+    }
+
+    if (! wheelCache.isValid())
+        return;
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.drawImageTransformed (wheelCache,
+                            juce::AffineTransform::translation ((float) wheelCacheBox.getX(), (float) wheelCacheBox.getY())
+                                .scaled (1.0f / p));
+}
+
+juce::Image SlantwellEditor::renderWheelFrame (const juce::String& imageName, const juce::AffineTransform& designToDevice,
+                                               juce::Rectangle<int> deviceBox, int n)
+{
+    auto* image = art.store != nullptr ? art.store->image (imageName) : nullptr;
+    const auto frameRect = art.documents.rect ("wheelFrames", {});
+
+    // The densest picture up to density 3; a missing one leaves the frame transparent.
+    const auto source = image != nullptr && image->isPresent() ? image->imageFor (3.0f) : juce::Image();
+    return slantwell::renderFrameImage (source, frameRect, designToDevice, deviceBox, n);
+}
+
+//==============================================================================
+void SlantwellEditor::drawBedMark (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour)
+{
+    const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+    const auto c = 0.06f * h;
+    auto at = [&] (float a, float b) { return juce::Point<float> (x + a * w, y + b * h); };
+
+    juce::Path outline;
+    auto segment = [&] (float a0, float b0, float a1, float b1) {
+        outline.startNewSubPath (at (a0, b0));
+        outline.lineTo (at (a1, b1));
+    };
+    segment (0.08f, 0.10f, 0.08f, 0.72f); // head board
+    segment (0.92f, 0.30f, 0.92f, 0.72f); // foot board
+    segment (0.08f, 0.62f, 0.92f, 0.62f); // frame
+    segment (0.18f, 0.62f, 0.18f, 0.86f); // legs
+    segment (0.82f, 0.62f, 0.82f, 0.86f);
+
+    juce::Path mattress;
+    mattress.addRoundedRectangle (juce::Rectangle<float> (at (0.10f, 0.42f), at (0.90f, 0.60f)), c);
+
+    juce::Path pillow;
+    pillow.addRoundedRectangle (juce::Rectangle<float> (at (0.12f, 0.30f), at (0.30f, 0.43f)), c);
+
+    const auto centre = area.getCentre();
+    const auto tilt = juce::AffineTransform::rotation (-0.13962634f, centre.x, centre.y); // -8 degrees
+    outline.applyTransform (tilt);
+    mattress.applyTransform (tilt);
+    pillow.applyTransform (tilt);
+
+    g.setColour (colour);
+    g.strokePath (outline, juce::PathStrokeType (juce::jmax (c, 1.5f), juce::PathStrokeType::curved,
+                                                 juce::PathStrokeType::rounded));
+    g.fillPath (mattress);
+
+    g.setColour (colour.brighter (0.4f));
+    g.fillPath (pillow);
+
+    g.setColour (colour);
+    const auto d = 0.14f * h;
+    for (auto a : { 0.18f, 0.82f })
+    {
+        const auto wheelCentre = at (a, 0.93f).transformedBy (tilt);
+        g.drawEllipse (wheelCentre.x - d / 2.0f, wheelCentre.y - d / 2.0f, d, d, 0.8f * c);
+    }
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "artkit/DevReadout.h"
+#include "artkit/EditorBase.h"
+#include "artkit/Knob.h"
+#include "artkit/LookAndFeel.h"
+#include "editor/BedGeometry.h"
+#include "editor/SceneAnimation.h"
+#include "processor/SlantwellProcessor.h"
+
+#include <functional>
+#include <memory>
+
+/** Slantwell's editor: a hospital bed drawn from layered art that tips with the tilt, a drip bag
+    that swings with the music, and an invisible crank-wheel control over the painted wheel.
+    With any scene picture missing it shows the kit's knob in mint beside a small bed icon. */
+class SlantwellEditor : public qx::EditorBase
+{
+public:
+    /** The scene's control: a rotary slider that draws nothing and takes only the clicks that
+        fall inside the ellipse inscribed in its bounds (the wheel's rim). */
+    class WheelDial : public juce::Slider
+    {
+    public:
+        bool hitTest (int x, int y) override;
+    };
+
+    /** Draws rotary sliders as nothing at all. */
+    class Blank : public juce::LookAndFeel_V4
+    {
+    public:
+        void drawRotarySlider (juce::Graphics&, int, int, int, int, float, float, float, juce::Slider&) override {}
+    };
+
+    /** The fallback knob: the kit's vector knob plus a mint arc growing from the middle of the
+        sweep towards the value. */
+    class MintKnobLook : public qx::LookAndFeel
+    {
+    public:
+        void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                               float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+    };
+
+    /** A timer that calls a stored function object. */
+    class Timed : public juce::Timer
+    {
+    public:
+        void timerCallback() override
+        {
+            if (callback)
+                callback();
+        }
+
+        std::function<void()> callback;
+    };
+
+    static constexpr juce::uint32 mint = 0xff8fdcbc;
+    static constexpr juce::uint32 mintDark = 0xff2f5a4a;
+
+    /** The editor on the product's compiled-in art. */
+    explicit SlantwellEditor (SlantwellProcessor&);
+    /** The editor on another resource table (tests use one with pictures left out). */
+    SlantwellEditor (SlantwellProcessor&, const qx::ArtSource& artSource);
+    ~SlantwellEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void layoutContent (juce::Rectangle<int> content) override;
+
+    /** The product's resource table: 114 identifiers, the scene pictures, the panel and logo. */
+    static qx::ArtSource productArt();
+
+    /** True when all 21 scene pictures and the panel are present. */
+    bool hasBedScene() const;
+
+    /** One animation step of dt seconds (0.001 ... 0.1): eases, swings and repaints what moved. */
+    void tick (float dt);
+    /** The timer step for a tick at nowMs on the high-resolution millisecond clock. */
+    void timerStep (double nowMs);
+
+    /** Asks the framework to repaint the local pixels of a design-pixel rectangle. */
+    void repaintDesign (juce::Rectangle<float> designArea);
+    void updateWheelBounds();
+
+    /** The fallback bed icon in area, drawn in colour. */
+    static void drawBedMark (juce::Graphics&, juce::Rectangle<float> area, juce::Colour colour);
+
+    const slantwell::BedGeometry& geometry() const noexcept { return bedGeometry; }
+    const slantwell::SceneAnimation& animation() const noexcept { return scene; }
+
+    /** Called with every local rectangle the editor asks to repaint (for tests and benchmarks;
+        the framework is asked either way). */
+    std::function<void (juce::Rectangle<int>)> onRepaintArea;
+
+private:
+    friend struct SlantwellEditorProbe;
+
+    void setupWheel();
+    juce::AffineTransform designToLocal() const;
+    float normalisedTilt() const;
+
+    void paintScene (juce::Graphics&);
+    void drawLayer (juce::Graphics&, const juce::String& imageName, const juce::AffineTransform& transform,
+                    const juce::String& rectName);
+    void drawWheel (juce::Graphics&);
+    juce::Image renderWheelFrame (const juce::String& imageName, const juce::AffineTransform& designToDevice,
+                                  juce::Rectangle<int> deviceBox, int n);
+
+    MintKnobLook mintLook;
+    SlantwellProcessor& processorRef;
+    qx::Knob knob;
+    qx::DevReadout devReadout;
+    juce::Rectangle<int> markArea;
+    Blank blankLook;
+    WheelDial wheel;
+    std::unique_ptr<juce::SliderParameterAttachment> wheelAttachment;
+
+    // The scene's layout, read once from the art documents.
+    slantwell::BedGeometry bedGeometry;
+
+    // Animation state: shownTilt, drawnTilt, faceIndex, drawnFace, bagAngle, bagVelocity,
+    // drawnBagAngle, atEndStop, the level envelopes, clock, lastKickTime, lastBlockCount, idleTicks.
+    slantwell::SceneAnimation scene;
+
+    double lastTickMs = 0.0; // time of the previous timer tick, ms
+
+    // The wheel rendered in device pixels for one tilt, pixel scale and design-to-local transform.
+    juce::Image wheelCache;
+    juce::Rectangle<int> wheelCacheBox;
+    float wheelCacheTilt = 99.0f; // no tilt reaches it: the first off-frame draw builds the cache
+    float wheelCacheScale = 0.0f;
+    juce::AffineTransform wheelCacheTransform;
+    float frameBlendWidth = 1.0f; // degrees before the midpoint over which two frames mix
+
+    Timed animationTimer;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SlantwellEditor)
+};
