@@ -1,5 +1,7 @@
 #include "processor/SlantwellProcessor.h"
 
+#include "editor/SlantwellEditor.h"
+
 #include <cmath>
 #include <limits>
 
@@ -155,7 +157,7 @@ bool SlantwellProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
 
 juce::AudioProcessorEditor* SlantwellProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new SlantwellEditor (*this);
 }
 
 bool SlantwellProcessor::hasEditor() const { return true; }
