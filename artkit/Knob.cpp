@@ -39,6 +39,7 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
     // Enter and exit of the slider and of its text box reach the knob too.
     slider.addMouseListener (this, true);
     slider.onValueChange = [this] { updateValueWindow(); };
+    valueBoxLook = &slider.getLookAndFeel();
 }
 
 Knob::~Knob()
@@ -129,6 +130,17 @@ void Knob::mouseExit (const juce::MouseEvent&)
 {
     if (! isMouseOverOrDragging (true))
         valueWindow.setVisible (false);
+}
+
+void Knob::parentHierarchyChanged()
+{
+    // JUCE bakes the look's colours and font into the value box when it makes it, and joining an
+    // editor changes the inherited look without telling the slider: remake the box then.
+    if (auto* look = &slider.getLookAndFeel(); look != valueBoxLook)
+    {
+        valueBoxLook = look;
+        slider.sendLookAndFeelChange();
+    }
 }
 
 void Knob::resized()

@@ -32,6 +32,7 @@ public:
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void resized() override;
+    void parentHierarchyChanged() override;
 
     juce::Slider slider;
 
@@ -46,6 +47,7 @@ private:
     bool popupActive = false;
     bool popupWanted = true;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    const juce::LookAndFeel* valueBoxLook = nullptr; // compared only: the look the value box was made by
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };

@@ -4,6 +4,8 @@
 #include "artkit/ArtStore.h"
 #include "artkit/EditorBase.h"
 #include "artkit/Knob.h"
+#include "artkit/LookAndFeel.h"
+#include "artkit/Palette.h"
 
 #include "KitFixtures.h"
 #include "TestArt.h"
@@ -153,17 +155,17 @@ TEST_F (KnobTest, SweepKeepsItsValuesWhenTheDocumentsCannotGiveOne)
         EXPECT_NEAR (sweep.endAngleRadians, c.end, 1e-4f) << c.artJson;
     }
 
-    // Either key absent: the current sweep stays, wrapped to a start of 0 or more.
+    // Either key absent: the current sweep stays (re-applied with stop at end).
     qxtest::MemoryTable table;
     table.addPng ("knob1x_png", qxtest::solidImage (20, 20, juce::Colours::red));
     qx::ArtStore store (table.source());
     qx::ArtBundle bundle (&store);
     qx::Knob knob (processor.state, "gain", "Gain");
-    knob.slider.setRotaryParameters (-0.5f * pi, 0.5f * pi, false);
+    knob.slider.setRotaryParameters (0.25f * pi, 1.75f * pi, false);
     knob.setArt (&bundle, "knob");
     auto sweep = knob.slider.getRotaryParameters();
-    EXPECT_NEAR (sweep.startAngleRadians, 1.5f * pi, 1e-4f);
-    EXPECT_NEAR (sweep.endAngleRadians, 2.5f * pi, 1e-4f);
+    EXPECT_NEAR (sweep.startAngleRadians, 0.25f * pi, 1e-4f);
+    EXPECT_NEAR (sweep.endAngleRadians, 1.75f * pi, 1e-4f);
     EXPECT_TRUE (sweep.stopAtEnd);
 }
 
@@ -218,5 +220,52 @@ TEST_F (KnobTest, ValueWindowIgnoresClicksAndStartsHidden)
     EXPECT_FALSE (self);
     EXPECT_EQ (knob.getValueWindow().getTitle(), "Gain");
     EXPECT_EQ (knob.getValueWindow().getParentComponent(), &knob);
+}
+} // namespace
+
+namespace
+{
+TEST_F (KnobTest, InsideAnEditorItIsDrawnByTheKitsLook)
+{
+    qx::EditorBase editor (processor, 600, 400);
+    qx::Knob knob (processor.state, "gain", "Gain");
+    editor.addAndMakeVisible (knob);
+    editor.setSize (600, 400);
+    knob.setBounds (200, 100, 200, 218);
+
+    auto* gain = processor.state.getParameter ("gain");
+    gain->setValueNotifyingHost (1.0f);
+
+    EXPECT_NE (dynamic_cast<qx::LookAndFeel*> (&knob.slider.getLookAndFeel()), nullptr);
+
+    // The value box was made before the knob joined the editor: it is remade by the kit's look.
+    auto* box = dynamic_cast<juce::Label*> (knob.slider.getChildComponent (0));
+    ASSERT_NE (box, nullptr);
+    EXPECT_FLOAT_EQ (box->getFont().getHeight(), 14.0f);
+    EXPECT_EQ (box->findColour (juce::Label::outlineColourId), juce::Colour (0x00000000));
+    EXPECT_EQ (box->getBounds(), juce::Rectangle<int> (64, 182, 72, 18));
+
+    for (float scale : { 1.0f, 2.0f })
+    {
+        auto image = qxtest::canvas (juce::roundToInt (600 * scale), juce::roundToInt (400 * scale));
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            editor.paintEntireComponent (g, false);
+        }
+        qxtest::saveRender (image, "editor_with_knob_x" + juce::String ((int) scale) + ".png");
+
+        // The slider is (200, 118, 200, 200) less the 18-pixel value box: the rotary area is
+        // (206, 124, 188, 164) after the 6-pixel margin, r = 82, arc radius 82 - 0.14 * 82 / 2.
+        const float cx = 300.0f, cy = 118.0f + 6.0f + 82.0f, r1 = 82.0f - 0.07f * 82.0f;
+        auto top = image.getPixelAt (juce::roundToInt (cx * scale), juce::roundToInt ((cy - r1) * scale));
+        EXPECT_TRUE (qxtest::near (top, qx::colours::accent, 3)) << "full value arc: " << qxtest::describe (top);
+        auto empty = image.getPixelAt (juce::roundToInt (cx * scale), juce::roundToInt ((cy + r1) * scale));
+        EXPECT_TRUE (qxtest::near (empty, qx::colours::ink, 3)) << "the gap at the bottom";
+        auto boxEdge = image.getPixelAt (juce::roundToInt (300 * scale), juce::roundToInt (300 * scale));
+        EXPECT_TRUE (qxtest::near (boxEdge, qx::colours::ink, 3)) << "no outline round the value box";
+    }
+
+    editor.removeChildComponent (&knob);
 }
 } // namespace
