@@ -4,6 +4,13 @@
 
 namespace tiltengine
 {
+namespace
+{
+// Points per block for the passes that stay inside a block: 16 KB of data for the first-level
+// cache, 128 KB for the second.
+constexpr size_t innerBlock = 1024, outerBlock = 8192;
+} // namespace
+
 void SplitComplex::resize (size_t n)
 {
     constexpr size_t gap = 64;
@@ -31,7 +38,9 @@ void buildPassTables (const std::vector<std::complex<double>>& twiddles, int ord
         const size_t stride = n / (4 * h);
         tables.offset.push_back (static_cast<std::int32_t> (tables.values.size()));
         for (size_t group = 0; group < h; group += 4)
-            for (size_t m = 1; m <= 3; ++m)
+            // Passes over more than an outer block stream from memory: they keep W^j only and
+            // form W^2j and W^3j from it, which halves what they read.
+            for (size_t m = 1; m <= (4 * h > outerBlock ? 1 : 3); ++m)
             {
                 for (size_t j = group; j < group + 4; ++j)
                     tables.values.push_back (twiddle (m * j * stride).real());
@@ -49,9 +58,6 @@ void buildPassTables (const std::vector<std::complex<double>>& twiddles, int ord
 
 namespace
 {
-// Points per block for the passes that stay inside a block: 16 KB of data.
-constexpr size_t cacheBlock = 1024;
-
 // Four doubles: two SSE2 halves in the baseline build, one AVX register in the AVX2 build. Loads and
 // stores go through memcpy, so no alignment is assumed.
 typedef double Vec __attribute__ ((vector_size (32)));
@@ -111,6 +117,7 @@ inline __attribute__ ((always_inline)) void firstPass (double* __restrict re, do
 // residues 0, 2, 1, 3 (mod 4) of the block's subsequence. With p0 = A0, p1 = W^j A2, p2 = W^2j A1,
 // p3 = W^3j A3: Y[j] = p0 + p1 + p2 + p3, Y[j+h] = p0 - i p1 - p2 + i p3,
 // Y[j+2h] = p0 - p1 + p2 - p3, Y[j+3h] = p0 + i p1 - p2 - i p3.
+template <bool compactTwiddles>
 inline __attribute__ ((always_inline)) void radix4Pass (double* re, double* im, size_t n, size_t h,
                                                         const double* w)
 {
@@ -119,11 +126,24 @@ inline __attribute__ ((always_inline)) void radix4Pass (double* re, double* im, 
         double* r0 = re + b;
         double* i0 = im + b;
         const double* t = w;
-        for (size_t j = 0; j < h; j += 4, t += 24)
+        for (size_t j = 0; j < h; j += 4, t += compactTwiddles ? 8 : 24)
         {
             const Vec w1r = load (t), w1i = load (t + 4);
-            const Vec w2r = load (t + 8), w2i = load (t + 12);
-            const Vec w3r = load (t + 16), w3i = load (t + 20);
+            Vec w2r, w2i, w3r, w3i;
+            if constexpr (compactTwiddles)
+            {
+                w2r = w1r * w1r - w1i * w1i; // W^2j = (W^j)^2
+                w2i = 2.0 * w1r * w1i;
+                w3r = w2r * w1r - w2i * w1i; // W^3j = W^2j W^j
+                w3i = w2r * w1i + w2i * w1r;
+            }
+            else
+            {
+                w2r = load (t + 8);
+                w2i = load (t + 12);
+                w3r = load (t + 16);
+                w3i = load (t + 20);
+            }
             const Vec p0r = load (r0 + j), p0i = load (i0 + j);
             const Vec br = load (r0 + h + j), bi = load (i0 + h + j);
             const Vec ar = load (r0 + 2 * h + j), ai = load (i0 + 2 * h + j);
@@ -193,7 +213,6 @@ inline __attribute__ ((always_inline)) void firstPass8 (double* __restrict re, d
 inline __attribute__ ((always_inline)) void runPasses (double* re, double* im, const FftPassTables& tables,
                                                        bool withFirstPass)
 {
-    constexpr size_t innerBlock = 1024, outerBlock = 8192;
     const size_t n = size_t { 1 } << tables.order;
     const bool odd = tables.order % 2 != 0;
     const size_t firstH = odd ? 8 : 4;
@@ -218,18 +237,18 @@ inline __attribute__ ((always_inline)) void runPasses (double* re, double* im, c
             }
             size_t pass = 0;
             for (size_t h = firstH; 4 * h <= block1; h *= 4, ++pass)
-                radix4Pass (re + b1, im + b1, block1, h, w + tables.offset[pass]);
+                radix4Pass<false> (re + b1, im + b1, block1, h, w + tables.offset[pass]);
         }
         size_t pass = pass2;
         for (size_t h = h2; 4 * h <= block2; h *= 4, ++pass)
-            radix4Pass (re + b2, im + b2, block2, h, w + tables.offset[pass]);
+            radix4Pass<false> (re + b2, im + b2, block2, h, w + tables.offset[pass]);
     }
 
     size_t pass = pass2, h = h2;
     for (; 4 * h <= block2; h *= 4)
         ++pass;
     for (; 4 * h <= n; h *= 4, ++pass)
-        radix4Pass (re, im, n, h, w + tables.offset[pass]);
+        radix4Pass<true> (re, im, n, h, w + tables.offset[pass]);
 }
 
 // Frame load folded into the first pass. With R = 4 (even order) or 8 (odd), for p < N/R the

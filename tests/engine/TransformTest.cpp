@@ -156,3 +156,39 @@ TEST (Transform, PureToneLandsInItsBin)
         ASSERT_NEAR (outIm[k], 0.0, 1e-9) << k;
     }
 }
+
+TEST (Transform, AnalysisSpectrumIsTheTransformOfTheWindowedRing)
+{
+    // The analysis reads its frame straight from the history rings into the first pass; that must
+    // give exactly the transform of the windowed frame, oldest sample first, wherever the ring
+    // position stands (odd and even orders, positions that split the quarters unevenly).
+    for (const int order : { 8, 9, 13, 14 })
+        for (const size_t samples : { 3000, 5001, 12345 })
+        {
+            TiltEngine engine;
+            engine.prepare (rateForOrder (order));
+            const size_t n = static_cast<size_t> (engine.getFftSize());
+            std::vector<std::vector<float>> io { whiteNoise (0.5, samples, 81), pinkNoise (0.5, samples, 82) };
+            const auto input = io;
+            processInBlocks (engine, io, 97);
+            engine.analyseFrame();
+            EXPECT_EQ (engine.getHistoryPos(), static_cast<int> (samples % n));
+            // transform() reuses the work buffer: keep the analysis spectrum first.
+            const std::vector<double> spectrumRe (engine.getSpectrumRe(), engine.getSpectrumRe() + n);
+            const std::vector<double> spectrumIm (engine.getSpectrumIm(), engine.getSpectrumIm() + n);
+
+            std::vector<double> re (n, 0.0), im (n, 0.0), outRe (n), outIm (n);
+            for (size_t i = 0; i < n; ++i) // frame sample i is input sample samples - n + i
+            {
+                const double w = 0.5 - 0.5 * std::cos (2.0 * pi * static_cast<double> (i) / static_cast<double> (n));
+                if (samples + i >= n)
+                {
+                    re[i] = w * static_cast<double> (input[0][samples + i - n]);
+                    im[i] = w * static_cast<double> (input[1][samples + i - n]);
+                }
+            }
+            engine.transform (re.data(), im.data(), outRe.data(), outIm.data());
+            EXPECT_EQ (spectrumRe, outRe) << "N " << n << ", " << samples << " samples";
+            EXPECT_EQ (spectrumIm, outIm) << "N " << n << ", " << samples << " samples";
+        }
+}
