@@ -274,8 +274,8 @@ TEST (Pictures, DrawingAgreesWithTheLayoutPoints)
     {
         auto leg = "leg" + std::to_string (i);
         auto s = point (leg + "Split");
-        auto& r = entry (leg);
         probes.push_back ({ "bed", s + juce::Point<double> (0, -1.5), true, "the bed frame reaches the leg's top" });
+        probes.push_back ({ leg, s + juce::Point<double> (0, -1.5), true, "the leg's sleeve overlaps the frame" });
         probes.push_back ({ leg, s + juce::Point<double> (0, 1.0), true, "the leg's top is at its split point" });
     }
     probes.push_back ({ "bed", point ("tubeEnd"), true, "the bed hides the tube's lower end" });
