@@ -913,7 +913,7 @@ def draw_face(level):
             p1 = (hx + r * 1.55 * math.cos(a) + 12, hy + r * 1.55 * math.sin(a) - 8)
             out.append(line(p0, p1, ACCENT, 1.8))
     if level >= 5:
-        ex0, ey0 = hx + r * 1.45, hy - r * 1.25
+        ex0, ey0 = hx + r * 0.62, hy - r * 1.62
         out.append(path("M%s,%s L%s,%s L%s,%s L%s,%s Z" % (f(ex0 - 1.8), f(ey0 - 10), f(ex0 + 1.8), f(ey0 - 10),
                                                            f(ex0 + 0.9), f(ey0 + 1), f(ex0 - 0.9), f(ey0 + 1)),
                         ACCENT, OUT, LW_FINE))
