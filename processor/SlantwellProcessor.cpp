@@ -24,8 +24,12 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
     const auto count = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
     if (count <= 0)
         return {};
-    const auto text =
-        juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), juce::jmin (count, sizeInBytes - 8));
+    // JUCE's XML reader can run past the end of a string holding malformed UTF-8: refuse it first.
+    const auto* utf8 = reinterpret_cast<const char*> (bytes + 8);
+    const int length = juce::jmin (count, sizeInBytes - 8);
+    if (! juce::CharPointer_UTF8::isValidString (utf8, length))
+        return {};
+    const auto text = juce::String::fromUTF8 (utf8, length);
     juce::XmlDocument document (text);
     auto xml = document.getDocumentElement();
     if (xml == nullptr || document.getLastParseError().isNotEmpty())

@@ -32,6 +32,17 @@ juce::MemoryBlock rawState (juce::uint32 magic, juce::int32 count, const juce::S
     return out.getMemoryBlock();
 }
 
+// A correctly framed block around arbitrary bytes (which need not be valid UTF-8).
+juce::MemoryBlock rawBytes (const std::string& bytes)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) 0x21324356u);
+    out.writeInt ((int) bytes.size());
+    out.write (bytes.data(), bytes.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
 float tiltOf (SlantwellProcessor& p) { return p.parameters.getRawParameterValue ("tilt")->load(); }
 
 // Output of a fresh engine whose pivot is set to hz before the first sample.
@@ -170,6 +181,7 @@ TEST (State, MalformedDataChangesNothing)
         rawState (0x21324356u, 12, "not xml at all"),
         wrapXml (R"(<OTHER pivotHz="300"><PARAM id="tilt" value="1.5"/></OTHER>)"),
         wrapXml (R"(<state pivotHz="300"><PARAM id="tilt" value="1.5"/></state>)"),
+        rawBytes (std::string ("<STATE pivotHz=\"20\xff\xff\xff\xff\xff\xff\"><PARAM id=\"tilt\" value=\"1\"/></STATE>")),
     };
     for (size_t k = 0; k < bad.size(); ++k)
     {
