@@ -265,6 +265,23 @@ TEST (EditorBase, ArtFaceDrawsThePanelAtTheDensityOfTheScreen)
     qxtest::saveRender (x2, "art_face_x2.png");
 }
 
+TEST (EditorBase, LetteringIsDrawnOverThePanel)
+{
+    juce::Image lettering (juce::Image::ARGB, 600, 400, true);
+    lettering.clear ({ 100, 100, 50, 20 }, qx::colours::paper);
+
+    qxtest::MemoryTable table;
+    addArtFace (table, false);
+    table.addPng ("lettering1x_png", lettering);
+    qxtest::KitProcessor processor;
+    TestEditor editor (processor, table.source(), 600, 400);
+    editor.setSize (900, 600);
+
+    auto image = render (editor, 1.0f);
+    EXPECT_TRUE (near (image.getPixelAt (160, 160), qx::colours::paper)) << "stretched with the panel";
+    EXPECT_TRUE (near (image.getPixelAt (300, 300), juce::Colour (0xff993366))) << "the panel at density 2 shows through";
+}
+
 TEST (EditorBase, BackdropTilesTheMarginAndShadesItsCorners)
 {
     qxtest::MemoryTable table;
