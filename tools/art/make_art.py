@@ -322,6 +322,12 @@ def draw_bed():
     hang = [P(u, -0.022, zm0 - 4 + 2.2 * math.sin(i * 0.65) * (0.4 + 0.6 * ((i // 2) % 2))) for i, u in enumerate(us)]
     out.append(path(smooth_open(near_top) + " L" + " L".join(f(x) + "," + f(y) for x, y in hang[::-1]) + " Z",
                     BLANKET_SHADE, OUT, LW))
+    # a quilt's little stitched squares along the drape
+    for i in range(2, n - 1, 3):
+        for zz in (zm0 + 8.5, zm0 + 1.0):
+            c = P(us[i] + 0.006, -0.02, zz)
+            out.append('<rect x="%s" y="%s" width="2.2" height="2.2" fill="#ffe2a6" transform="rotate(45 %s %s)"/>'
+                       % (f(c[0] - 1.1), f(c[1] - 1.1), f(c[0]), f(c[1])))
     for i in range(6, n, 10):
         out.append(path(smooth_open([P(us[i], -0.017, zm1), P(us[i] + 0.008, -0.021, zm0 - 2)]), "none",
                         "#e2963a", 1.2))
