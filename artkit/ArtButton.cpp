@@ -50,9 +50,9 @@ void ArtButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         return;
     }
 
-    const juce::Rectangle<float> textArea (area.getX() + 0.1f * area.getWidth(), area.getY() + 0.3f * area.getHeight(),
-                                           juce::jmax (0.0f, 0.8f * area.getWidth()),
-                                           juce::jmax (0.0f, 0.4f * area.getHeight()));
+    const juce::Rectangle<float> textArea (
+        area.getX() + 0.1f * area.getWidth(), area.getY() + 0.3f * area.getHeight(),
+        juce::jmax (0.0f, 0.8f * area.getWidth()), juce::jmax (0.0f, 0.4f * area.getHeight()));
     drawGlyphText (g, *art, getButtonText(), textArea, juce::Justification::centred, scale,
                    getToggleState() ? colours::ink : colours::paper);
 }

@@ -17,7 +17,8 @@ public:
     /** Lettering from cell index of a count-cell "words" strip. */
     void setWord (int index, int count);
 
-    void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted,
+                      bool shouldDrawButtonAsDown) override;
 
     /** The cell of a "button" strip of n cells for these states: 1 when down or on, else 0; the
         hover cell 2 when the strip has more than two cells. */

@@ -6,7 +6,7 @@
 namespace qx
 {
 
-std::atomic<int> ButtonGroup::nextRadioGroupId { 39680 };
+std::atomic<int> ButtonGroup::nextRadioGroupId{39680};
 
 ButtonGroup::ButtonGroup (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId,
                           const juce::String& name)
@@ -64,7 +64,7 @@ void ButtonGroup::buttonClicked (int index)
 {
     // The index is the parameter's plain value; a click that leaves the button off changes nothing.
     if (attachment != nullptr && buttons[index]->getToggleState())
-        attachment->setValueAsCompleteGesture ((float) index);
+        attachment->setValueAsCompleteGesture ((float)index);
 }
 
 void ButtonGroup::parameterChanged (float plainValue)

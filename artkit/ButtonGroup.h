@@ -17,7 +17,8 @@ struct ArtBundle;
 class ButtonGroup : public juce::Component
 {
 public:
-    ButtonGroup (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, const juce::String& name);
+    ButtonGroup (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId,
+                 const juce::String& name);
     ~ButtonGroup() override;
 
     void setArt (ArtBundle* art);

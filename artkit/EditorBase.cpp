@@ -6,8 +6,8 @@
 #include <cmath>
 
 // Product identity comes from the plug-in's compile-time settings.
-#if ! defined(JucePlugin_Name) || ! defined(JucePlugin_VersionString) || ! defined(JucePlugin_Manufacturer)
- #error "qx::EditorBase needs JucePlugin_Name, JucePlugin_VersionString and JucePlugin_Manufacturer"
+#if !defined(JucePlugin_Name) || !defined(JucePlugin_VersionString) || !defined(JucePlugin_Manufacturer)
+#error "qx::EditorBase needs JucePlugin_Name, JucePlugin_VersionString and JucePlugin_Manufacturer"
 #endif
 
 namespace qx
@@ -32,14 +32,14 @@ void EditorBase::LogoBadge::paintButton (juce::Graphics& g, bool highlighted, bo
     if (down)
     {
         auto inset = 0.04f * r.getWidth();
-        r = { r.getX() + inset, r.getY() + inset, juce::jmax (0.0f, r.getWidth() - 2.0f * inset),
-              juce::jmax (0.0f, r.getHeight() - 2.0f * inset) };
+        r = {r.getX() + inset, r.getY() + inset, juce::jmax (0.0f, r.getWidth() - 2.0f * inset),
+             juce::jmax (0.0f, r.getHeight() - 2.0f * inset)};
     }
 
     if (r.getWidth() > 0.0f && r.getHeight() > 0.0f)
         logo->draw (g, r, art->drawScale (g), juce::RectanglePlacement::stretchToFit);
 
-    if (highlighted && ! down)
+    if (highlighted && !down)
     {
         g.setColour (juce::Colours::white.withAlpha (0.08f));
         g.fillEllipse (r);
@@ -64,7 +64,7 @@ juce::String EditorBase::AboutPanel::siteText()
     auto site = juce::String (JucePlugin_ManufacturerWebsite);
     return site.contains ("://") ? site.fromFirstOccurrenceOf ("://", false, false) : site;
 #else
- #error "qx::EditorBase::AboutPanel needs QX_MAKER_SITE, the maker's web address without scheme"
+#error "qx::EditorBase::AboutPanel needs QX_MAKER_SITE, the maker's web address without scheme"
 #endif
 }
 
@@ -86,11 +86,12 @@ EditorBase::AboutPanel::AboutPanel()
     versionLabel.setFont (plainFont (13.0f));
     versionLabel.setColour (juce::Label::textColourId, colours::muted);
 
-    taglineLabel.setText (juce::String ("Free, from ") + JucePlugin_Manufacturer + ".", juce::dontSendNotification);
+    taglineLabel.setText (juce::String ("Free, from ") + JucePlugin_Manufacturer + ".",
+                          juce::dontSendNotification);
     taglineLabel.setFont (plainFont (14.0f));
     taglineLabel.setColour (juce::Label::textColourId, colours::muted);
 
-    for (auto* label : { &titleLabel, &versionLabel, &taglineLabel })
+    for (auto* label : {&titleLabel, &versionLabel, &taglineLabel})
     {
         label->setJustificationType (juce::Justification::centred);
         addAndMakeVisible (*label);
@@ -135,12 +136,8 @@ void EditorBase::AboutPanel::resized()
 
 //==============================================================================
 EditorBase::EditorBase (juce::AudioProcessor& p, const ArtSource& source, int width, int height)
-    : juce::AudioProcessorEditor (p),
-      cache (ArtStoreCache::shared()),
-      art (cache->storeFor (source)),
-      logoBadge (JucePlugin_Manufacturer),
-      designWidth (width),
-      designHeight (height)
+    : juce::AudioProcessorEditor (p), cache (ArtStoreCache::shared()), art (cache->storeFor (source)),
+      logoBadge (JucePlugin_Manufacturer), designWidth (width), designHeight (height)
 {
     lookAndFeel.art = &art;
     setLookAndFeel (&lookAndFeel);
@@ -155,7 +152,7 @@ EditorBase::EditorBase (juce::AudioProcessor& p, const ArtSource& source, int wi
 }
 
 EditorBase::EditorBase (juce::AudioProcessor& p, int width, int height)
-    : EditorBase (p, ArtSource {}, width, height)
+    : EditorBase (p, ArtSource{}, width, height)
 {
 }
 
@@ -190,12 +187,12 @@ juce::Rectangle<int> EditorBase::fittedBounds() const
     if (designWidth <= 0 || designHeight <= 0)
         return local;
 
-    auto k = juce::jmin ((float) local.getWidth() / (float) designWidth,
-                         (float) local.getHeight() / (float) designHeight);
-    auto w = juce::roundToInt (k * (float) designWidth);
-    auto h = juce::roundToInt (k * (float) designHeight);
+    auto k = juce::jmin ((float)local.getWidth() / (float)designWidth,
+                         (float)local.getHeight() / (float)designHeight);
+    auto w = juce::roundToInt (k * (float)designWidth);
+    auto h = juce::roundToInt (k * (float)designHeight);
 
-    return { local.getX() + local.getWidth() / 2 - w / 2, local.getY() + local.getHeight() / 2 - h / 2, w, h };
+    return {local.getX() + local.getWidth() / 2 - w / 2, local.getY() + local.getHeight() / 2 - h / 2, w, h};
 }
 
 float EditorBase::contentScale() const
@@ -203,7 +200,7 @@ float EditorBase::contentScale() const
     if (designWidth <= 0)
         return 1.0f;
 
-    return (float) fittedBounds().getWidth() / (float) designWidth;
+    return (float)fittedBounds().getWidth() / (float)designWidth;
 }
 
 juce::Rectangle<int> EditorBase::scaledRect (const juce::String& name, juce::Rectangle<float> fallback) const
@@ -212,14 +209,15 @@ juce::Rectangle<int> EditorBase::scaledRect (const juce::String& name, juce::Rec
     const auto r = art.documents.rect (name, fallback);
     const auto f = fittedBounds();
 
-    return { f.getX() + juce::roundToInt (r.getX() * s), f.getY() + juce::roundToInt (r.getY() * s),
-             juce::roundToInt (r.getWidth() * s), juce::roundToInt (r.getHeight() * s) };
+    return {f.getX() + juce::roundToInt (r.getX() * s), f.getY() + juce::roundToInt (r.getY() * s),
+            juce::roundToInt (r.getWidth() * s), juce::roundToInt (r.getHeight() * s)};
 }
 
 juce::Rectangle<int> EditorBase::contentBounds() const
 {
     if (hasPanelArt() || art.documents.hasRect ("content"))
-        return scaledRect ("content", { 12.0f, 30.0f, (float) designWidth - 24.0f, (float) designHeight - 42.0f });
+        return scaledRect ("content",
+                           {12.0f, 30.0f, (float)designWidth - 24.0f, (float)designHeight - 42.0f});
 
     // Plain face: the fitted area less a 30-design-pixel title band, then 12 on every side.
     const auto s = contentScale();
@@ -227,8 +225,8 @@ juce::Rectangle<int> EditorBase::contentBounds() const
     const auto t = juce::roundToInt (30.0f * s);
     const auto m = juce::roundToInt (12.0f * s);
 
-    return { f.getX() + m, f.getY() + t + m, juce::jmax (0, f.getWidth() - 2 * m),
-             juce::jmax (0, juce::jmax (0, f.getHeight() - t) - 2 * m) };
+    return {f.getX() + m, f.getY() + t + m, juce::jmax (0, f.getWidth() - 2 * m),
+            juce::jmax (0, juce::jmax (0, f.getHeight() - t) - 2 * m)};
 }
 
 juce::Rectangle<int> EditorBase::logoBounds() const
@@ -240,8 +238,9 @@ juce::Rectangle<int> EditorBase::logoBounds() const
     const auto s = contentScale();
     const auto f = fittedBounds();
 
-    return { f.getX() + juce::roundToInt (s * ((float) designWidth - 36.0f)), f.getY() + juce::roundToInt (3.0f * s),
-             juce::roundToInt (24.0f * s), juce::roundToInt (24.0f * s) };
+    return {f.getX() + juce::roundToInt (s * ((float)designWidth - 36.0f)),
+            f.getY() + juce::roundToInt (3.0f * s), juce::roundToInt (24.0f * s),
+            juce::roundToInt (24.0f * s)};
 }
 
 //==============================================================================
@@ -313,7 +312,7 @@ void EditorBase::paint (juce::Graphics& g)
                 juce::Justification::centredRight, true);
 
     g.setColour (colours::edge);
-    g.drawHorizontalLine (f.getY() + band, (float) x, (float) (x + w));
+    g.drawHorizontalLine (f.getY() + band, (float)x, (float)(x + w));
 }
 
 void EditorBase::paintBackdrop (juce::Graphics& g)
@@ -325,7 +324,7 @@ void EditorBase::paintBackdrop (juce::Graphics& g)
 
     const auto& tile = backdrop->imageFor (faceScale (g));
 
-    if (! tile.isValid())
+    if (!tile.isValid())
         return;
 
     g.setTiledImageFill (tile, 0, 0, 1.0f);
@@ -342,9 +341,10 @@ void EditorBase::paintBackdrop (juce::Graphics& g)
     // Shade the margin towards the corners: clear up to the fitted area's radius, 30 % black at the
     // window's corner radius.
     const auto centre = local.getCentre();
-    juce::ColourGradient shade (juce::Colours::transparentBlack, centre, juce::Colours::black.withAlpha ((juce::uint8) 0x4d),
+    juce::ColourGradient shade (juce::Colours::transparentBlack, centre,
+                                juce::Colours::black.withAlpha ((juce::uint8)0x4d),
                                 centre.translated (rl, 0.0f), true);
-    shade.addColour (juce::jlimit (0.001, 0.999, (double) (rf / rl)), juce::Colours::transparentBlack);
+    shade.addColour (juce::jlimit (0.001, 0.999, (double)(rf / rl)), juce::Colours::transparentBlack);
     g.setGradientFill (shade);
     g.fillAll();
 }

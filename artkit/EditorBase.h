@@ -33,7 +33,8 @@ public:
     public:
         explicit LogoBadge (const juce::String& name) : juce::Button (name) {}
 
-        void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+        void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted,
+                          bool shouldDrawButtonAsDown) override;
 
         ArtBundle* art = nullptr; // not owned
     };
@@ -92,7 +93,10 @@ public:
     /** Drops every decoded image of the store, calls artChanged and repaints if showing. */
     void flushArt();
 
-    static const juce::Identifier& controlParameterIndexProperty() { return qx::controlParameterIndexProperty(); }
+    static const juce::Identifier& controlParameterIndexProperty()
+    {
+        return qx::controlParameterIndexProperty();
+    }
 
     void timerCallback() override;
 

@@ -11,7 +11,8 @@ namespace qx
     s = min (0.7 x smallest usable height / designHeight, 0.9 x smallest usable width / designWidth),
     kept within [1.0, 1.5]; 1.5 when no area has a positive size; 1.0 when the design size is not
     positive. The window is round (designWidth x s) by round (designHeight x s). */
-float initialSizeScale (int designWidth, int designHeight, const juce::Array<juce::Rectangle<int>>& usableAreas);
+float initialSizeScale (int designWidth, int designHeight,
+                        const juce::Array<juce::Rectangle<int>>& usableAreas);
 
 /** The window size, (width, height), for the given design size and usable areas. */
 juce::Point<int> initialSizeFor (int designWidth, int designHeight,

@@ -8,14 +8,15 @@
 namespace qx
 {
 
-Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, const juce::String& name)
+Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId,
+            const juce::String& name)
 {
     auto* parameter = state.getParameter (parameterId);
 
     // The attachment also gives the slider the parameter's value text and its double-click default.
     if (parameter != nullptr)
-        attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterId,
-                                                                                              slider);
+        attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+            state, parameterId, slider);
 
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 72, 18);
@@ -70,8 +71,8 @@ void Knob::setArt (ArtBundle* newArt, const juce::String& artName)
         popupActive = popupWanted;
 
         auto current = slider.getRotaryParameters();
-        std::pair<float, float> sweep { current.startAngleRadians,
-                                        juce::jmax (current.endAngleRadians, current.startAngleRadians) };
+        std::pair<float, float> sweep{current.startAngleRadians,
+                                      juce::jmax (current.endAngleRadians, current.startAngleRadians)};
         sweep = art->documents.knobRange (sweep);
 
         // JUCE's rotary angles must start at 0 or more.
@@ -107,7 +108,7 @@ void Knob::setValuePopupEnabled (bool on)
     popupWanted = on;
     popupActive = on && hasKnobArt();
 
-    if (! popupActive)
+    if (!popupActive)
         valueWindow.setVisible (false);
 }
 
@@ -128,7 +129,7 @@ void Knob::mouseEnter (const juce::MouseEvent&)
 
 void Knob::mouseExit (const juce::MouseEvent&)
 {
-    if (! isMouseOverOrDragging (true))
+    if (!isMouseOverOrDragging (true))
         valueWindow.setVisible (false);
 }
 
@@ -152,11 +153,11 @@ void Knob::resized()
 
     slider.setBounds (b);
 
-    const auto x0 = (float) b.getX(), y0 = (float) b.getY();
-    const auto w = (float) b.getWidth(), h = (float) b.getHeight();
+    const auto x0 = (float)b.getX(), y0 = (float)b.getY();
+    const auto w = (float)b.getWidth(), h = (float)b.getHeight();
     valueWindow.setBounds (juce::roundToInt (x0 + (w - 0.62f * w) / 2.0f),
-                           juce::roundToInt (y0 + (h - 0.24f * h) / 2.0f + 0.22f * h), juce::roundToInt (0.62f * w),
-                           juce::roundToInt (0.24f * h));
+                           juce::roundToInt (y0 + (h - 0.24f * h) / 2.0f + 0.22f * h),
+                           juce::roundToInt (0.62f * w), juce::roundToInt (0.24f * h));
 }
 
 } // namespace qx

@@ -18,7 +18,8 @@ struct ArtBundle;
 class Knob : public juce::Component
 {
 public:
-    Knob (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, const juce::String& name);
+    Knob (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId,
+          const juce::String& name);
     ~Knob() override;
 
     /** Switches to drawing from the image artName of the bundle; a null bundle or a missing image
@@ -42,7 +43,7 @@ public:
 
 private:
     juce::Label label;
-    ValueWindow valueWindow { "Value" };
+    ValueWindow valueWindow{"Value"};
     ArtBundle* art = nullptr;
     bool popupActive = false;
     bool popupWanted = true;

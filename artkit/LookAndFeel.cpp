@@ -76,7 +76,8 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
     g.drawRoundedRectangle (area, 6.0f, 1.0f);
 }
 
-void LookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down)
+void LookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted,
+                                    bool down)
 {
     auto area = button.getLocalBounds().toFloat();
     const bool on = button.getToggleState();
@@ -88,7 +89,7 @@ void LookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& butto
 
         if (strip->drawFrame (g, area, scale, juce::jmin (n - 1, on ? 1 : 0), n))
         {
-            if (highlighted && ! down)
+            if (highlighted && !down)
             {
                 g.setColour (colours::paper.withAlpha (0.08f));
                 g.fillRoundedRectangle (area, 4.0f);
@@ -141,8 +142,8 @@ juce::PopupMenu::Options LookAndFeel::getOptionsForComboBoxPopupMenu (juce::Comb
         return options;
 
     // Height of the whole list: items, the menu's border above and below, a little slack.
-    auto need = box.getNumItems() * juce::jmax (1, label.getHeight())
-              + 2 * getPopupMenuBorderSizeWithOptions (options) + 8;
+    auto need = box.getNumItems() * juce::jmax (1, label.getHeight()) +
+                2 * getPopupMenuBorderSizeWithOptions (options) + 8;
 
     if (need <= editor->getHeight() - 32)
         return options.withItemThatMustBeVisible (0);
@@ -159,9 +160,10 @@ juce::Font LookAndFeel::getLabelFont (juce::Label& label)
 void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                     float startAngle, float endAngle, juce::Slider& slider)
 {
-    const auto m = (float) static_cast<double> (slider.getProperties().getWithDefault (knobMarginProperty(), 6.0));
-    const juce::Rectangle<float> area ((float) x + m, (float) y + m, juce::jmax (0.0f, (float) width - 2.0f * m),
-                                       juce::jmax (0.0f, (float) height - 2.0f * m));
+    const auto m =
+        (float)static_cast<double> (slider.getProperties().getWithDefault (knobMarginProperty(), 6.0));
+    const juce::Rectangle<float> area ((float)x + m, (float)y + m, juce::jmax (0.0f, (float)width - 2.0f * m),
+                                       juce::jmax (0.0f, (float)height - 2.0f * m));
     const auto cx = area.getCentreX(), cy = area.getCentreY();
     const auto r = juce::jmin (area.getWidth(), area.getHeight()) / 2.0f;
     const auto angle = startAngle + sliderPos * (endAngle - startAngle);
@@ -181,7 +183,8 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
             if (n > 1)
             {
                 drawn = area;
-                didDraw = image->drawFrame (g, drawn, scale, juce::roundToInt ((float) (n - 1) * sliderPos), n);
+                didDraw =
+                    image->drawFrame (g, drawn, scale, juce::roundToInt ((float)(n - 1) * sliderPos), n);
             }
             else
             {
@@ -192,7 +195,7 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
 
             if (didDraw)
             {
-                if (! enabled)
+                if (!enabled)
                 {
                     g.setColour (colours::ink.withAlpha (0.55f));
                     g.fillRect (drawn);

@@ -6,8 +6,7 @@
 namespace qx
 {
 
-Selector::Selector (const juce::String& name, Mode m)
-    : mode (m == Mode::cycle ? Mode::cycle : Mode::dropDown)
+Selector::Selector (const juce::String& name, Mode m) : mode (m == Mode::cycle ? Mode::cycle : Mode::dropDown)
 {
     setTitle (name);
     setDescription (name);
@@ -48,7 +47,7 @@ void Selector::mouseDown (const juce::MouseEvent& e)
 {
     const auto items = getNumItems();
 
-    if (mode == Mode::cycle && ! e.mods.isRightButtonDown() && items > 0)
+    if (mode == Mode::cycle && !e.mods.isRightButtonDown() && items > 0)
     {
         // From nothing selected (-1) this selects the first item.
         setSelectedItemIndex ((getSelectedItemIndex() + 1) % items, juce::sendNotificationSync);
@@ -59,11 +58,12 @@ void Selector::mouseDown (const juce::MouseEvent& e)
     // of a cycle selector out of reach: open it here, asynchronously as JUCE does for a left click.
     if (mode == Mode::cycle && e.mods.isPopupMenu() && isEnabled())
     {
-        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<Selector> (this)]
-                                         {
-                                             if (safe != nullptr)
-                                                 safe->showPopup();
-                                         });
+        juce::MessageManager::callAsync (
+            [safe = juce::Component::SafePointer<Selector> (this)]
+            {
+                if (safe != nullptr)
+                    safe->showPopup();
+            });
         return;
     }
 

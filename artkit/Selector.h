@@ -31,7 +31,7 @@ public:
 
 private:
     ArtBundle* art = nullptr; // not owned
-    juce::String artKey { "selector" };
+    juce::String artKey{"selector"};
     const Mode mode;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Selector)

@@ -15,16 +15,20 @@ namespace
 using qxtest::describe;
 using qxtest::near;
 
-const std::vector<juce::Colour> strip { juce::Colour (0xff202020), juce::Colour (0xffc04040), juce::Colour (0xff4040c0) };
-const std::vector<juce::Colour> words { juce::Colour (0xff101010), juce::Colour (0xff303030), juce::Colour (0xff50a050),
-                                        juce::Colour (0xff707070), juce::Colour (0xff909090) };
+const std::vector<juce::Colour> strip{juce::Colour (0xff202020), juce::Colour (0xffc04040),
+                                      juce::Colour (0xff4040c0)};
+const std::vector<juce::Colour> words{juce::Colour (0xff101010), juce::Colour (0xff303030),
+                                      juce::Colour (0xff50a050), juce::Colour (0xff707070),
+                                      juce::Colour (0xff909090)};
 
 struct ButtonArt
 {
     ButtonArt (int cells, bool withWords)
     {
         table.addText ("art_json", "{ \"frames\": { \"button\": " + juce::String (cells) + " } }");
-        table.addPng ("button1x_png", qxtest::stripImage (8, 8, std::vector<juce::Colour> (strip.begin(), strip.begin() + cells)));
+        table.addPng (
+            "button1x_png",
+            qxtest::stripImage (8, 8, std::vector<juce::Colour> (strip.begin(), strip.begin() + cells)));
         if (withWords)
             table.addPng ("words1x_png", qxtest::stripImage (8, 8, words));
         store = std::make_unique<qx::ArtStore> (table.source());
@@ -39,12 +43,11 @@ struct ButtonArt
 /** JUCE's text button with its paintButton reachable, for comparison. */
 struct ReferenceButton : juce::TextButton
 {
-    using juce::TextButton::TextButton;
     using juce::TextButton::paintButton;
+    using juce::TextButton::TextButton;
 };
 
-template <typename ButtonType>
-juce::Image paint (ButtonType& button, bool highlighted, bool down)
+template <typename ButtonType> juce::Image paint (ButtonType& button, bool highlighted, bool down)
 {
     auto image = qxtest::canvas (button.getWidth(), button.getHeight());
     juce::Graphics g (image);
@@ -70,12 +73,12 @@ TEST (ArtButton, StripCellForTheState)
         int cell;
     };
 
-    const std::vector<Case> cases {
-        { 3, false, true, false, 2 }, // hover cell
-        { 3, true, true, false, 1 },  // on wins over the highlight
-        { 3, true, false, false, 1 }, { 3, false, false, false, 0 }, { 3, false, true, true, 1 },
-        { 2, false, true, false, 0 }, // no hover cell in a 2-cell strip
-        { 2, true, false, false, 1 },
+    const std::vector<Case> cases{
+        {3, false, true, false, 2}, // hover cell
+        {3, true, true, false, 1},  // on wins over the highlight
+        {3, true, false, false, 1}, {3, false, false, false, 0},
+        {3, false, true, true, 1},  {2, false, true, false, 0}, // no hover cell in a 2-cell strip
+        {2, true, false, false, 1},
     };
 
     for (auto& c : cases)
@@ -87,10 +90,10 @@ TEST (ArtButton, StripCellForTheState)
         button.setToggleState (c.on, juce::dontSendNotification);
 
         auto image = paint (button, c.highlighted, c.down);
-        EXPECT_TRUE (near (image.getPixelAt (1, 1), strip[(size_t) c.cell]))
+        EXPECT_TRUE (near (image.getPixelAt (1, 1), strip[(size_t)c.cell]))
             << c.cells << " cells, on " << c.on << ", hl " << c.highlighted << ", down " << c.down << ": "
             << describe (image.getPixelAt (1, 1));
-        EXPECT_TRUE (near (image.getPixelAt (0, 0), strip[(size_t) c.cell])) << "no inset";
+        EXPECT_TRUE (near (image.getPixelAt (0, 0), strip[(size_t)c.cell])) << "no inset";
     }
 }
 
@@ -144,12 +147,12 @@ TEST (ArtButton, WithoutAStripItIsJucesTextButton)
     qx::LookAndFeel lf;
     qx::ArtBundle empty;
 
-    for (auto* art : { (qx::ArtBundle*) nullptr, &empty })
+    for (auto* art : {(qx::ArtBundle*)nullptr, &empty})
     {
         qx::ArtButton button ("Go");
         ReferenceButton reference ("Go");
         button.art = art;
-        for (juce::Button* b : { (juce::Button*) &button, (juce::Button*) &reference })
+        for (juce::Button* b : {(juce::Button*)&button, (juce::Button*)&reference})
         {
             b->setLookAndFeel (&lf);
             b->setSize (60, 24);
@@ -160,7 +163,8 @@ TEST (ArtButton, WithoutAStripItIsJucesTextButton)
             for (int x = 0; x < 60; ++x)
                 ASSERT_EQ (mine.getPixelAt (x, y), theirs.getPixelAt (x, y)) << x << ", " << y;
 
-        EXPECT_TRUE (near (mine.getPixelAt (30, 3), qx::colours::body.brighter (0.08f))) << "drawn by the look-and-feel";
+        EXPECT_TRUE (near (mine.getPixelAt (30, 3), qx::colours::body.brighter (0.08f)))
+            << "drawn by the look-and-feel";
         button.setLookAndFeel (nullptr);
         reference.setLookAndFeel (nullptr);
     }

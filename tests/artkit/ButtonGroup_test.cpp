@@ -62,7 +62,7 @@ TEST_F (ButtonGroupTest, SwitchGivesTwoButtonsAndAClickSetsOneInOneGesture)
     ASSERT_EQ (group.getNumButtons(), 2);
     EXPECT_EQ (group.getButton (0)->getButtonText(), "Off");
     EXPECT_EQ (group.getButton (1)->getButtonText(), "On");
-    EXPECT_EQ (lit (group), (std::vector<bool> { true, false })) << "the initial update";
+    EXPECT_EQ (lit (group), (std::vector<bool>{true, false})) << "the initial update";
 
     group.getButton (1)->triggerClick();
     qxtest::pumpMessages();
@@ -70,7 +70,7 @@ TEST_F (ButtonGroupTest, SwitchGivesTwoButtonsAndAClickSetsOneInOneGesture)
     EXPECT_FLOAT_EQ (bypass->getValue(), 1.0f);
     EXPECT_EQ (counter.begins, 1);
     EXPECT_EQ (counter.ends, 1);
-    EXPECT_EQ (lit (group), (std::vector<bool> { false, true })) << "the radio group turns the first off";
+    EXPECT_EQ (lit (group), (std::vector<bool>{false, true})) << "the radio group turns the first off";
 
     bypass->removeListener (&counter);
 }
@@ -87,7 +87,7 @@ TEST_F (ButtonGroupTest, ClickSendsTheIndexAsThePlainValue)
     group.getButton (1)->triggerClick();
     qxtest::pumpMessages();
     EXPECT_FLOAT_EQ (mode->convertFrom0to1 (mode->getValue()), 1.0f);
-    EXPECT_EQ (lit (group), (std::vector<bool> { false, true, false }));
+    EXPECT_EQ (lit (group), (std::vector<bool>{false, true, false}));
 }
 
 TEST_F (ButtonGroupTest, ParameterChangesLightTheMatchingButton)
@@ -96,10 +96,10 @@ TEST_F (ButtonGroupTest, ParameterChangesLightTheMatchingButton)
     mode->setValueNotifyingHost (mode->convertTo0to1 (2.0f));
 
     qx::ButtonGroup group (processor.state, "mode", "Mode");
-    EXPECT_EQ (lit (group), (std::vector<bool> { false, false, true }));
+    EXPECT_EQ (lit (group), (std::vector<bool>{false, false, true}));
 
     mode->setValueNotifyingHost (mode->convertTo0to1 (1.0f));
-    EXPECT_EQ (lit (group), (std::vector<bool> { false, true, false }));
+    EXPECT_EQ (lit (group), (std::vector<bool>{false, true, false}));
 }
 
 TEST_F (ButtonGroupTest, ButtonsCarryTheGroupsNamesEdgesAndTag)
@@ -110,11 +110,12 @@ TEST_F (ButtonGroupTest, ButtonsCarryTheGroupsNamesEdgesAndTag)
     EXPECT_EQ (group.getDescription(), "Mode");
     EXPECT_TRUE (group.isFocusContainer());
     EXPECT_FALSE (group.isKeyboardFocusContainer());
-    EXPECT_EQ ((int) group.getProperties()["qxControlParameterIndex"], 1);
+    EXPECT_EQ ((int)group.getProperties()["qxControlParameterIndex"], 1);
 
-    const char* names[] = { "Soft", "Firm", "Hard" };
-    const int edges[] = { juce::Button::ConnectedOnRight, juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight,
-                          juce::Button::ConnectedOnLeft };
+    const char* names[] = {"Soft", "Firm", "Hard"};
+    const int edges[] = {juce::Button::ConnectedOnRight,
+                         juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight,
+                         juce::Button::ConnectedOnLeft};
 
     for (int i = 0; i < 3; ++i)
     {
@@ -155,11 +156,11 @@ TEST_F (ButtonGroupTest, LayoutRowColumnAndRemainders)
         std::vector<juce::Rectangle<int>> bounds;
     };
 
-    const std::vector<Case> cases {
-        { 100, 20, false, { { 0, 0, 33, 20 }, { 33, 0, 33, 20 }, { 66, 0, 34, 20 } } },
-        { 20, 100, false, { { 0, 0, 20, 33 }, { 0, 33, 20, 33 }, { 0, 66, 20, 34 } } }, // taller: a column
-        { 100, 20, true, { { 0, 0, 100, 6 }, { 0, 6, 100, 7 }, { 0, 13, 100, 7 } } },
-        { 30, 30, false, { { 0, 0, 10, 30 }, { 10, 0, 10, 30 }, { 20, 0, 10, 30 } } }, // square: a row
+    const std::vector<Case> cases{
+        {100, 20, false, {{0, 0, 33, 20}, {33, 0, 33, 20}, {66, 0, 34, 20}}},
+        {20, 100, false, {{0, 0, 20, 33}, {0, 33, 20, 33}, {0, 66, 20, 34}}}, // taller: a column
+        {100, 20, true, {{0, 0, 100, 6}, {0, 6, 100, 7}, {0, 13, 100, 7}}},
+        {30, 30, false, {{0, 0, 10, 30}, {10, 0, 10, 30}, {20, 0, 10, 30}}}, // square: a row
     };
 
     for (auto& c : cases)
@@ -169,7 +170,8 @@ TEST_F (ButtonGroupTest, LayoutRowColumnAndRemainders)
         group.setVertical (c.vertical);
 
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ (group.getButton (i)->getBounds(), c.bounds[(size_t) i]) << c.w << "x" << c.h << " #" << i;
+            EXPECT_EQ (group.getButton (i)->getBounds(), c.bounds[(size_t)i])
+                << c.w << "x" << c.h << " #" << i;
     }
 }
 } // namespace

@@ -39,8 +39,8 @@ public:
 
 juce::Image render (juce::Component& c, float scale)
 {
-    auto image = qxtest::canvas (juce::roundToInt ((float) c.getWidth() * scale),
-                                 juce::roundToInt ((float) c.getHeight() * scale));
+    auto image = qxtest::canvas (juce::roundToInt ((float)c.getWidth() * scale),
+                                 juce::roundToInt ((float)c.getHeight() * scale));
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     c.paintEntireComponent (g, false);
@@ -110,12 +110,14 @@ TEST_P (EditorFitting, FitsTheDesignWithOneFactorCentred)
 }
 
 INSTANTIATE_TEST_SUITE_P (WindowSizes, EditorFitting,
-                          ::testing::Values (FitCase { 600, 400, { 0, 0, 600, 400 }, 1.0f },
-                                             FitCase { 1200, 400, { 300, 0, 600, 400 }, 1.0f },
-                                             FitCase { 900, 900, { 0, 150, 900, 600 }, 1.5f },
-                                             FitCase { 901, 600, { 0, 0, 900, 600 }, 1.5f }),
-                          [] (const ::testing::TestParamInfo<FitCase>& param)
-                          { return std::to_string (param.param.width) + "x" + std::to_string (param.param.height); });
+                          ::testing::Values (FitCase{600, 400, {0, 0, 600, 400}, 1.0f},
+                                             FitCase{1200, 400, {300, 0, 600, 400}, 1.0f},
+                                             FitCase{900, 900, {0, 150, 900, 600}, 1.5f},
+                                             FitCase{901, 600, {0, 0, 900, 600}, 1.5f}),
+                          [] (const ::testing::TestParamInfo<FitCase>& param) {
+                              return std::to_string (param.param.width) + "x" +
+                                     std::to_string (param.param.height);
+                          });
 
 TEST (EditorBase, NonPositiveDesignSizeUsesTheLocalBounds)
 {
@@ -167,7 +169,7 @@ TEST (EditorBase, ArtFacePlacesTheLogoFromTheLayout)
     EXPECT_TRUE (editor.badge().isVisible());
     EXPECT_EQ (editor.badge().getBounds(), juce::Rectangle<int> (825, 525, 66, 66));
     EXPECT_EQ (editor.contentBounds(), juce::Rectangle<int> (0, 0, 900, 600));
-    EXPECT_EQ (editor.scaledRect ("missing", { 10.0f, 20.0f, 30.0f, 40.0f }),
+    EXPECT_EQ (editor.scaledRect ("missing", {10.0f, 20.0f, 30.0f, 40.0f}),
                juce::Rectangle<int> (15, 30, 45, 60));
 }
 
@@ -205,22 +207,27 @@ TEST (EditorBase, PlainFacePixelsAtScalesOneAndTwo)
     TestEditor editor (processor, 600, 400);
     editor.setSize (600, 400);
 
-    for (float scale : { 1.0f, 2.0f })
+    for (float scale : {1.0f, 2.0f})
     {
         auto image = render (editor, scale);
-        qxtest::saveRender (image, "plain_face_x" + juce::String ((int) scale) + ".png");
-        auto at = [&] (int x, int y) { return image.getPixelAt ((int) ((float) x * scale), (int) ((float) y * scale)); };
-        auto area = [&] (int x, int y, int w, int h) { return (juce::Rectangle<int> (x, y, w, h).toFloat() * scale).toNearestInt(); };
+        qxtest::saveRender (image, "plain_face_x" + juce::String ((int)scale) + ".png");
+        auto at = [&] (int x, int y)
+        { return image.getPixelAt ((int)((float)x * scale), (int)((float)y * scale)); };
+        auto area = [&] (int x, int y, int w, int h)
+        { return (juce::Rectangle<int> (x, y, w, h).toFloat() * scale).toNearestInt(); };
 
         EXPECT_TRUE (near (at (300, 200), qx::colours::ink)) << describe (at (300, 200));
         EXPECT_TRUE (near (at (5, 5), qx::colours::ink));
-        EXPECT_TRUE (near (at (300, 30), qx::colours::edge)) << "rule under the band: " << describe (at (300, 30));
+        EXPECT_TRUE (near (at (300, 30), qx::colours::edge))
+            << "rule under the band: " << describe (at (300, 30));
         EXPECT_TRUE (near (at (300, 29), qx::colours::ink));
         EXPECT_TRUE (near (at (300, 31), qx::colours::ink));
         EXPECT_TRUE (near (at (6, 30), qx::colours::ink)) << "the rule starts at the 12-pixel margin";
         EXPECT_TRUE (anyPixelNear (image, area (12, 0, 120, 30), qx::colours::paper, 12)) << "name in paper";
-        EXPECT_TRUE (anyPixelNear (image, area (480, 0, 108, 30), qx::colours::muted, 12)) << "version in muted";
-        EXPECT_FALSE (anyPixelNear (image, area (12, 40, 576, 340), qx::colours::paper, 40)) << "nothing else drawn";
+        EXPECT_TRUE (anyPixelNear (image, area (480, 0, 108, 30), qx::colours::muted, 12))
+            << "version in muted";
+        EXPECT_FALSE (anyPixelNear (image, area (12, 40, 576, 340), qx::colours::paper, 40))
+            << "nothing else drawn";
     }
 }
 
@@ -268,7 +275,7 @@ TEST (EditorBase, ArtFaceDrawsThePanelAtTheDensityOfTheScreen)
 TEST (EditorBase, LetteringIsDrawnOverThePanel)
 {
     juce::Image lettering (juce::Image::ARGB, 600, 400, true);
-    lettering.clear ({ 100, 100, 50, 20 }, qx::colours::paper);
+    lettering.clear ({100, 100, 50, 20}, qx::colours::paper);
 
     qxtest::MemoryTable table;
     addArtFace (table, false);
@@ -279,7 +286,8 @@ TEST (EditorBase, LetteringIsDrawnOverThePanel)
 
     auto image = render (editor, 1.0f);
     EXPECT_TRUE (near (image.getPixelAt (160, 160), qx::colours::paper)) << "stretched with the panel";
-    EXPECT_TRUE (near (image.getPixelAt (300, 300), juce::Colour (0xff993366))) << "the panel at density 2 shows through";
+    EXPECT_TRUE (near (image.getPixelAt (300, 300), juce::Colour (0xff993366)))
+        << "the panel at density 2 shows through";
 }
 
 TEST (EditorBase, BackdropTilesTheMarginAndShadesItsCorners)
@@ -464,8 +472,8 @@ TEST (ControlParameterIndex, WalksUpToTheTaggedAncestorInsideAax)
 
 TEST (ControlParameterIndex, OutsideAaxIsAlwaysMinusOne)
 {
-    for (auto type : { juce::AudioProcessor::wrapperType_Undefined, juce::AudioProcessor::wrapperType_VST3,
-                       juce::AudioProcessor::wrapperType_LV2 })
+    for (auto type : {juce::AudioProcessor::wrapperType_Undefined, juce::AudioProcessor::wrapperType_VST3,
+                      juce::AudioProcessor::wrapperType_LV2})
     {
         auto processor = qxtest::KitProcessor::createAs (type);
         TestEditor editor (*processor, 600, 400);

@@ -15,11 +15,11 @@ namespace
 juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain",
-                                                             juce::NormalisableRange<float> (-2.0f, 2.0f, 0.01f), 0.0f));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "mode", 1 }, "Mode",
-                                                              juce::StringArray { "Soft", "Firm", "Hard" }, 0));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID{"gain", 1}, "Gain", juce::NormalisableRange<float> (-2.0f, 2.0f, 0.01f), 0.0f));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID{"mode", 1}, "Mode",
+                                                              juce::StringArray{"Soft", "Firm", "Hard"}, 0));
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID{"bypass", 1}, "Bypass", false));
     return layout;
 }
 } // namespace
@@ -51,10 +51,11 @@ juce::MouseEvent mouseDownOn (juce::Component& component, juce::ModifierKeys mod
     const auto centre = component.getLocalBounds().getCentre().toFloat();
     const auto now = juce::Time::getCurrentTime();
 
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre, mods,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &component, &component, now, centre, now, 1, false);
+    return juce::MouseEvent (
+        juce::Desktop::getInstance().getMainMouseSource(), centre, mods,
+        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+        juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+        juce::MouseInputSource::defaultTiltY, &component, &component, now, centre, now, 1, false);
 }
 
 } // namespace qxtest

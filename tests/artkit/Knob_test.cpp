@@ -59,7 +59,7 @@ TEST_F (KnobTest, PlainKnobIsBoundAndTagged)
     EXPECT_FALSE (self);
     EXPECT_FALSE (children);
     EXPECT_FALSE (knob.getValueWindow().isVisible());
-    EXPECT_EQ ((int) knob.getProperties()["qxControlParameterIndex"], 1);
+    EXPECT_EQ ((int)knob.getProperties()["qxControlParameterIndex"], 1);
 
     // The attachment: the slider follows the parameter both ways and shows its value text.
     auto* mode = processor.state.getParameter ("mode");
@@ -89,7 +89,7 @@ TEST_F (KnobTest, ArtKnobDropsTheBoxTakesTheSweepAndShowsTheValueOnHover)
     knob.setArt (&art.bundle, "knob");
 
     ASSERT_TRUE (knob.hasKnobArt());
-    EXPECT_EQ ((juce::String) knob.slider.getProperties()["qxKnobArt"], "knob");
+    EXPECT_EQ ((juce::String)knob.slider.getProperties()["qxKnobArt"], "knob");
     EXPECT_EQ (knob.slider.getTextBoxPosition(), juce::Slider::NoTextBox);
     EXPECT_TRUE (knob.getCaption().isVisible()) << "no panel picture: the caption stays";
     EXPECT_TRUE (knob.isValuePopupActive());
@@ -139,10 +139,10 @@ TEST_F (KnobTest, SweepKeepsItsValuesWhenTheDocumentsCannotGiveOne)
     };
 
     // The slider's own sweep is 1.2 pi .. 2.8 pi; an end below the start leaves it as it was.
-    const std::vector<SweepCase> cases {
-        { R"({ "knob": { "startDegrees": 100, "endDegrees": 50 } })", 1.2f * pi, 2.8f * pi },
-        { R"({ "knob": { "startDegrees": -90, "endDegrees": 90 } })", 1.5f * pi, 2.5f * pi },
-        { R"({ "knob": { "startDegrees": 0, "endDegrees": 270 } })", 0.0f, 1.5f * pi },
+    const std::vector<SweepCase> cases{
+        {R"({ "knob": { "startDegrees": 100, "endDegrees": 50 } })", 1.2f * pi, 2.8f * pi},
+        {R"({ "knob": { "startDegrees": -90, "endDegrees": 90 } })", 1.5f * pi, 2.5f * pi},
+        {R"({ "knob": { "startDegrees": 0, "endDegrees": 270 } })", 0.0f, 1.5f * pi},
     };
 
     for (auto& c : cases)
@@ -245,7 +245,7 @@ TEST_F (KnobTest, InsideAnEditorItIsDrawnByTheKitsLook)
     EXPECT_EQ (box->findColour (juce::Label::outlineColourId), juce::Colour (0x00000000));
     EXPECT_EQ (box->getBounds(), juce::Rectangle<int> (64, 182, 72, 18));
 
-    for (float scale : { 1.0f, 2.0f })
+    for (float scale : {1.0f, 2.0f})
     {
         auto image = qxtest::canvas (juce::roundToInt (600 * scale), juce::roundToInt (400 * scale));
         {
@@ -253,13 +253,14 @@ TEST_F (KnobTest, InsideAnEditorItIsDrawnByTheKitsLook)
             g.addTransform (juce::AffineTransform::scale (scale));
             editor.paintEntireComponent (g, false);
         }
-        qxtest::saveRender (image, "editor_with_knob_x" + juce::String ((int) scale) + ".png");
+        qxtest::saveRender (image, "editor_with_knob_x" + juce::String ((int)scale) + ".png");
 
         // The slider is (200, 118, 200, 200) less the 18-pixel value box: the rotary area is
         // (206, 124, 188, 164) after the 6-pixel margin, r = 82, arc radius 82 - 0.14 * 82 / 2.
         const float cx = 300.0f, cy = 118.0f + 6.0f + 82.0f, r1 = 82.0f - 0.07f * 82.0f;
         auto top = image.getPixelAt (juce::roundToInt (cx * scale), juce::roundToInt ((cy - r1) * scale));
-        EXPECT_TRUE (qxtest::near (top, qx::colours::accent, 3)) << "full value arc: " << qxtest::describe (top);
+        EXPECT_TRUE (qxtest::near (top, qx::colours::accent, 3))
+            << "full value arc: " << qxtest::describe (top);
         auto empty = image.getPixelAt (juce::roundToInt (cx * scale), juce::roundToInt ((cy + r1) * scale));
         EXPECT_TRUE (qxtest::near (empty, qx::colours::ink, 3)) << "the gap at the bottom";
         auto boxEdge = image.getPixelAt (juce::roundToInt (300 * scale), juce::roundToInt (300 * scale));

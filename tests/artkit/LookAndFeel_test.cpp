@@ -34,13 +34,14 @@ struct ArtFixture
     qx::ArtBundle bundle;
 };
 
-const std::vector<juce::Colour> cellColours { juce::Colour (0xffff0000), juce::Colour (0xff00ff00),
-                                              juce::Colour (0xff0000ff), juce::Colour (0xffffff00) };
+const std::vector<juce::Colour> cellColours{juce::Colour (0xffff0000), juce::Colour (0xff00ff00),
+                                            juce::Colour (0xff0000ff), juce::Colour (0xffffff00)};
 
 juce::Image paintKnob (qx::LookAndFeel& lf, juce::Slider& slider, float pos, float start, float end,
                        float scale = 1.0f, int size = 100)
 {
-    auto image = qxtest::canvas (juce::roundToInt ((float) size * scale), juce::roundToInt ((float) size * scale));
+    auto image =
+        qxtest::canvas (juce::roundToInt ((float)size * scale), juce::roundToInt ((float)size * scale));
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     lf.drawRotarySlider (g, 0, 0, size, size, pos, start, end, slider);
@@ -58,28 +59,28 @@ TEST (KitLookAndFeel, ColourTable)
 {
     qx::LookAndFeel lf;
     const juce::Colour clear (0x00000000);
-    const std::vector<std::pair<int, juce::Colour>> table {
-        { juce::ResizableWindow::backgroundColourId, colours::ink },
-        { juce::Slider::rotarySliderFillColourId, colours::accent },
-        { juce::Slider::rotarySliderOutlineColourId, colours::accentDark },
-        { juce::Slider::thumbColourId, colours::paper },
-        { juce::Slider::textBoxTextColourId, colours::paper },
-        { juce::Slider::textBoxBackgroundColourId, clear },
-        { juce::Slider::textBoxOutlineColourId, clear },
-        { juce::Label::textColourId, colours::paper },
-        { juce::TextButton::buttonColourId, colours::body },
-        { juce::TextButton::buttonOnColourId, colours::accent },
-        { juce::TextButton::textColourOffId, colours::paper },
-        { juce::TextButton::textColourOnId, colours::ink },
-        { juce::ToggleButton::textColourId, colours::paper },
-        { juce::ToggleButton::tickColourId, colours::accent },
-        { juce::ComboBox::backgroundColourId, colours::body },
-        { juce::ComboBox::textColourId, colours::paper },
-        { juce::ComboBox::outlineColourId, colours::edge },
-        { juce::PopupMenu::backgroundColourId, colours::body },
-        { juce::PopupMenu::textColourId, colours::paper },
-        { juce::PopupMenu::highlightedBackgroundColourId, colours::accent },
-        { juce::PopupMenu::highlightedTextColourId, colours::ink },
+    const std::vector<std::pair<int, juce::Colour>> table{
+        {juce::ResizableWindow::backgroundColourId, colours::ink},
+        {juce::Slider::rotarySliderFillColourId, colours::accent},
+        {juce::Slider::rotarySliderOutlineColourId, colours::accentDark},
+        {juce::Slider::thumbColourId, colours::paper},
+        {juce::Slider::textBoxTextColourId, colours::paper},
+        {juce::Slider::textBoxBackgroundColourId, clear},
+        {juce::Slider::textBoxOutlineColourId, clear},
+        {juce::Label::textColourId, colours::paper},
+        {juce::TextButton::buttonColourId, colours::body},
+        {juce::TextButton::buttonOnColourId, colours::accent},
+        {juce::TextButton::textColourOffId, colours::paper},
+        {juce::TextButton::textColourOnId, colours::ink},
+        {juce::ToggleButton::textColourId, colours::paper},
+        {juce::ToggleButton::tickColourId, colours::accent},
+        {juce::ComboBox::backgroundColourId, colours::body},
+        {juce::ComboBox::textColourId, colours::paper},
+        {juce::ComboBox::outlineColourId, colours::edge},
+        {juce::PopupMenu::backgroundColourId, colours::body},
+        {juce::PopupMenu::textColourId, colours::paper},
+        {juce::PopupMenu::highlightedBackgroundColourId, colours::accent},
+        {juce::PopupMenu::highlightedTextColourId, colours::ink},
     };
 
     for (auto& [id, colour] : table)
@@ -100,29 +101,32 @@ TEST (KitLookAndFeel, VectorKnobPixelsAtScalesOneAndTwo)
     // Margin 6: area (6, 6, 88, 88), r = 44, stroke t = 6.16, arc radius r1 = 40.92, body r2 = 32.3.
     const float r1 = 40.92f;
 
-    for (float scale : { 1.0f, 2.0f })
+    for (float scale : {1.0f, 2.0f})
     {
         auto at = [scale] (const juce::Image& im, juce::Point<int> p) { return im.getPixelAt (p.x, p.y); };
         auto arc = [&] (float a) { return onCircle (50.0f, 50.0f, r1, a, scale); };
 
         auto half = paintKnob (lf, slider, 0.5f, start, end, scale);
-        qxtest::saveRender (half, "knob_vector_x" + juce::String ((int) scale) + ".png");
+        qxtest::saveRender (half, "knob_vector_x" + juce::String ((int)scale) + ".png");
         EXPECT_TRUE (near (at (half, arc (1.5f * pi)), colours::accent, 2)) << "value arc";
         EXPECT_TRUE (near (at (half, arc (2.4f * pi)), colours::accentDark, 2)) << "track beyond the value";
-        EXPECT_TRUE (near (at (half, onCircle (50, 50, 22, 2.0f * pi, scale)), colours::paper, 2)) << "pointer up";
+        EXPECT_TRUE (near (at (half, onCircle (50, 50, 22, 2.0f * pi, scale)), colours::paper, 2))
+            << "pointer up";
         EXPECT_TRUE (near (at (half, onCircle (50, 50, 22, 1.5f * pi, scale)), colours::body, 2)) << "body";
-        EXPECT_TRUE (near (at (half, onCircle (50, 50, 32.3f, 1.5f * pi, scale)), colours::edge, 40)) << "body rim";
+        EXPECT_TRUE (near (at (half, onCircle (50, 50, 32.3f, 1.5f * pi, scale)), colours::edge, 40))
+            << "body rim";
         EXPECT_EQ (at (half, onCircle (50, 50, 40.92f, pi, scale)).getAlpha(), 0) << "no arc below the gap";
         EXPECT_EQ (half.getPixelAt (0, 0).getAlpha(), 0);
 
         auto zero = paintKnob (lf, slider, 0.0f, start, end, scale);
-        for (float a : { 1.25f * pi, 1.5f * pi, 2.0f * pi, 2.75f * pi })
+        for (float a : {1.25f * pi, 1.5f * pi, 2.0f * pi, 2.75f * pi})
             EXPECT_TRUE (near (at (zero, arc (a)), colours::accentDark, 2)) << "no value arc at 0: " << a;
 
         slider.setEnabled (false);
         auto disabled = paintKnob (lf, slider, 0.5f, start, end, scale);
-        qxtest::saveRender (disabled, "knob_vector_disabled_x" + juce::String ((int) scale) + ".png");
-        EXPECT_TRUE (near (at (disabled, arc (1.5f * pi)), colours::muted, 2)) << describe (at (disabled, arc (1.5f * pi)));
+        qxtest::saveRender (disabled, "knob_vector_disabled_x" + juce::String ((int)scale) + ".png");
+        EXPECT_TRUE (near (at (disabled, arc (1.5f * pi)), colours::muted, 2))
+            << describe (at (disabled, arc (1.5f * pi)));
         EXPECT_TRUE (near (at (disabled, arc (2.4f * pi)), colours::edge, 2));
         slider.setEnabled (true);
     }
@@ -152,23 +156,25 @@ TEST (KitLookAndFeel, TinyKnobDrawsNothingBroken)
 //==============================================================================
 TEST (KitLookAndFeel, KnobFromAFrameStripPicksTheCellByValue)
 {
-    ArtFixture art ([] (qxtest::MemoryTable& t)
-                    {
-                        t.addText ("art_json", R"({ "frames": { "dial": 4 } })");
-                        t.addPng ("dial1x_png", qxtest::stripImage (20, 20, cellColours));
-                    });
+    ArtFixture art (
+        [] (qxtest::MemoryTable& t)
+        {
+            t.addText ("art_json", R"({ "frames": { "dial": 4 } })");
+            t.addPng ("dial1x_png", qxtest::stripImage (20, 20, cellColours));
+        });
     qx::LookAndFeel lf;
     lf.art = &art.bundle;
     juce::Slider slider;
     slider.getProperties().set ("qxKnobArt", "dial");
 
-    const std::vector<std::pair<float, int>> cases { { 0.0f, 0 }, { 0.3f, 1 }, { 0.5f, 2 }, { 1.0f, 3 } };
+    const std::vector<std::pair<float, int>> cases{{0.0f, 0}, {0.3f, 1}, {0.5f, 2}, {1.0f, 3}};
 
     for (auto [pos, cell] : cases)
     {
         auto image = paintKnob (lf, slider, pos, 0.0f, 2.0f * pi);
-        EXPECT_TRUE (near (image.getPixelAt (50, 50), cellColours[(size_t) cell])) << pos;
-        EXPECT_TRUE (near (image.getPixelAt (7, 93), cellColours[(size_t) cell])) << "the strip fills the area";
+        EXPECT_TRUE (near (image.getPixelAt (50, 50), cellColours[(size_t)cell])) << pos;
+        EXPECT_TRUE (near (image.getPixelAt (7, 93), cellColours[(size_t)cell]))
+            << "the strip fills the area";
         EXPECT_EQ (image.getPixelAt (5, 50).getAlpha(), 0) << "the margin stays clear";
     }
 
@@ -183,16 +189,17 @@ TEST (KitLookAndFeel, KnobFromOnePictureIsTurnedByTheValue)
 {
     // Top half red, bottom half blue: turned by pi, the top is blue.
     juce::Image picture (juce::Image::ARGB, 40, 40, true);
-    picture.clear ({ 0, 0, 40, 20 }, juce::Colours::red);
-    picture.clear ({ 0, 20, 40, 20 }, juce::Colours::blue);
+    picture.clear ({0, 0, 40, 20}, juce::Colours::red);
+    picture.clear ({0, 20, 40, 20}, juce::Colours::blue);
 
-    for (const char* frames : { R"({ "frames": { "knob": 1 } })", R"({ "frames": {} })" })
+    for (const char* frames : {R"({ "frames": { "knob": 1 } })", R"({ "frames": {} })"})
     {
-        ArtFixture art ([&] (qxtest::MemoryTable& t)
-                        {
-                            t.addText ("art_json", frames);
-                            t.addPng ("knob1x_png", picture);
-                        });
+        ArtFixture art (
+            [&] (qxtest::MemoryTable& t)
+            {
+                t.addText ("art_json", frames);
+                t.addPng ("knob1x_png", picture);
+            });
         qx::LookAndFeel lf;
         lf.art = &art.bundle;
         juce::Slider slider;
@@ -221,22 +228,23 @@ TEST (KitLookAndFeel, KnobFromOnePictureIsTurnedByTheValue)
             juce::Graphics g (veiled);
             lf.drawRotarySlider (g, 0, 0, 200, 100, 0.0f, 0.0f, 2.0f * pi, slider);
         }
-        EXPECT_TRUE (near (veiled.getPixelAt (100, 20), juce::Colours::red.interpolatedWith (colours::ink, 0.55f), 3));
+        EXPECT_TRUE (
+            near (veiled.getPixelAt (100, 20), juce::Colours::red.interpolatedWith (colours::ink, 0.55f), 3));
     }
 }
 
 TEST (KitLookAndFeel, UndecodableKnobArtFallsBackToTheVectorKnob)
 {
-    ArtFixture art ([] (qxtest::MemoryTable& t)
-                    { t.addText ("knob1x_png", "not a png at all"); });
+    ArtFixture art ([] (qxtest::MemoryTable& t) { t.addText ("knob1x_png", "not a png at all"); });
     qx::LookAndFeel lf;
     lf.art = &art.bundle;
     juce::Slider slider;
     ASSERT_NE (art.bundle.knob, nullptr);
 
     auto image = paintKnob (lf, slider, 1.0f, 1.2f * pi, 2.8f * pi);
-    EXPECT_TRUE (near (image.getPixelAt (onCircle (50, 50, 40.92f, 2.0f * pi).x, onCircle (50, 50, 40.92f, 2.0f * pi).y),
-                       colours::accent, 2));
+    EXPECT_TRUE (near (
+        image.getPixelAt (onCircle (50, 50, 40.92f, 2.0f * pi).x, onCircle (50, 50, 40.92f, 2.0f * pi).y),
+        colours::accent, 2));
 }
 
 //==============================================================================
@@ -254,12 +262,15 @@ class ButtonStripCells : public ::testing::TestWithParam<CellCase>
 TEST_P (ButtonStripCells, TextButtonBackgroundDrawsTheCell)
 {
     const auto& c = GetParam();
-    ArtFixture art ([&] (qxtest::MemoryTable& t)
-                    {
-                        t.addText ("art_json", "{ \"frames\": { \"button\": " + juce::String (c.frames) + " } }");
-                        t.addPng ("button1x_png", qxtest::stripImage (10, 10, std::vector<juce::Colour> (
-                                                                                 cellColours.begin(), cellColours.begin() + c.frames)));
-                    });
+    ArtFixture art (
+        [&] (qxtest::MemoryTable& t)
+        {
+            t.addText ("art_json", "{ \"frames\": { \"button\": " + juce::String (c.frames) + " } }");
+            t.addPng (
+                "button1x_png",
+                qxtest::stripImage (
+                    10, 10, std::vector<juce::Colour> (cellColours.begin(), cellColours.begin() + c.frames)));
+        });
     qx::LookAndFeel lf;
     lf.art = &art.bundle;
     juce::TextButton button ("b");
@@ -270,23 +281,26 @@ TEST_P (ButtonStripCells, TextButtonBackgroundDrawsTheCell)
     juce::Graphics g (image);
     lf.drawButtonBackground (g, button, juce::Colours::white, c.highlighted, c.down);
 
-    EXPECT_TRUE (near (image.getPixelAt (20, 10), cellColours[(size_t) c.cell])) << describe (image.getPixelAt (20, 10));
+    EXPECT_TRUE (near (image.getPixelAt (20, 10), cellColours[(size_t)c.cell]))
+        << describe (image.getPixelAt (20, 10));
     EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0) << "inset by 1";
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Strips, ButtonStripCells,
-    ::testing::Values (CellCase { 2, false, false, false, 0 }, CellCase { 2, false, true, false, 0 }, // no hover cell
-                       CellCase { 2, true, true, false, 1 }, CellCase { 2, false, false, true, 1 },
-                       CellCase { 3, false, true, false, 2 }, // hover cell
-                       CellCase { 3, true, true, false, 1 }, CellCase { 3, false, true, true, 1 },
-                       CellCase { 4, false, true, false, 2 }),
-    [] (const ::testing::TestParamInfo<CellCase>& param)
-    {
-        const auto& c = param.param;
-        return std::to_string (c.frames) + "cells" + (c.on ? "On" : "Off") + (c.highlighted ? "Highlighted" : "")
-               + (c.down ? "Down" : "");
-    });
+INSTANTIATE_TEST_SUITE_P (Strips, ButtonStripCells,
+                          ::testing::Values (CellCase{2, false, false, false, 0},
+                                             CellCase{2, false, true, false, 0}, // no hover cell
+                                             CellCase{2, true, true, false, 1},
+                                             CellCase{2, false, false, true, 1},
+                                             CellCase{3, false, true, false, 2}, // hover cell
+                                             CellCase{3, true, true, false, 1},
+                                             CellCase{3, false, true, true, 1},
+                                             CellCase{4, false, true, false, 2}),
+                          [] (const ::testing::TestParamInfo<CellCase>& param)
+                          {
+                              const auto& c = param.param;
+                              return std::to_string (c.frames) + "cells" + (c.on ? "On" : "Off") +
+                                     (c.highlighted ? "Highlighted" : "") + (c.down ? "Down" : "");
+                          });
 
 TEST (KitLookAndFeel, VectorButtonBackground)
 {
@@ -313,8 +327,10 @@ TEST (KitLookAndFeel, VectorButtonBackground)
 //==============================================================================
 TEST (KitLookAndFeel, ToggleFromItsStripWithHoverVeilAndWords)
 {
-    ArtFixture art ([] (qxtest::MemoryTable& t)
-                    { t.addPng ("toggle1x_png", qxtest::stripImage (30, 10, { colours::ink, colours::accent })); });
+    ArtFixture art (
+        [] (qxtest::MemoryTable& t) {
+            t.addPng ("toggle1x_png", qxtest::stripImage (30, 10, {colours::ink, colours::accent}));
+        });
     qx::LookAndFeel lf;
     lf.art = &art.bundle;
     juce::ToggleButton toggle ("ON");
@@ -331,7 +347,8 @@ TEST (KitLookAndFeel, ToggleFromItsStripWithHoverVeilAndWords)
 
     EXPECT_TRUE (near (paint (false, false, false).getPixelAt (1, 1), colours::ink));
     EXPECT_TRUE (near (paint (true, false, false).getPixelAt (1, 1), colours::accent));
-    EXPECT_TRUE (near (paint (true, true, false).getPixelAt (1, 10), colours::accent.interpolatedWith (colours::paper, 0.08f), 3));
+    EXPECT_TRUE (near (paint (true, true, false).getPixelAt (1, 10),
+                       colours::accent.interpolatedWith (colours::paper, 0.08f), 3));
     EXPECT_TRUE (near (paint (true, true, true).getPixelAt (1, 10), colours::accent)) << "no veil while down";
 
     // No panel picture: the words are drawn in the plain font (no glyph sheet), in paper.
@@ -345,11 +362,12 @@ TEST (KitLookAndFeel, ToggleFromItsStripWithHoverVeilAndWords)
 
 TEST (KitLookAndFeel, ToggleOnAPanelLeavesTheWordsToThePicture)
 {
-    ArtFixture art ([] (qxtest::MemoryTable& t)
-                    {
-                        t.addPng ("toggle1x_png", qxtest::stripImage (30, 10, { colours::ink, colours::accent }));
-                        t.addPng ("panel1x_png", qxtest::solidImage (6, 4, colours::body));
-                    });
+    ArtFixture art (
+        [] (qxtest::MemoryTable& t)
+        {
+            t.addPng ("toggle1x_png", qxtest::stripImage (30, 10, {colours::ink, colours::accent}));
+            t.addPng ("panel1x_png", qxtest::solidImage (6, 4, colours::body));
+        });
     qx::LookAndFeel lf;
     lf.art = &art.bundle;
     juce::ToggleButton toggle ("ON");
@@ -367,7 +385,8 @@ TEST (KitLookAndFeel, VectorToggleUsesTheVirtualBackgroundAndInkWhenOn)
 {
     struct CountingLook : qx::LookAndFeel
     {
-        void drawButtonBackground (juce::Graphics& g, juce::Button& b, const juce::Colour& c, bool h, bool d) override
+        void drawButtonBackground (juce::Graphics& g, juce::Button& b, const juce::Colour& c, bool h,
+                                   bool d) override
         {
             ++calls;
             lastColour = c;
@@ -421,7 +440,8 @@ TEST (KitLookAndFeel, MenusAreParentedToThePluginEditor)
     using Options = juce::PopupMenu::Options;
     EXPECT_EQ (lf.getParentComponentForMenuOptions (Options().withTargetComponent (&inner)), &editor);
     EXPECT_EQ (lf.getParentComponentForMenuOptions (Options().withTargetComponent (&editor)), &editor);
-    EXPECT_EQ (lf.getParentComponentForMenuOptions (Options().withTargetComponent (&inner).withParentComponent (&explicitParent)),
+    EXPECT_EQ (lf.getParentComponentForMenuOptions (
+                   Options().withTargetComponent (&inner).withParentComponent (&explicitParent)),
                &explicitParent);
     EXPECT_EQ (lf.getParentComponentForMenuOptions (Options().withTargetComponent (&outside)), nullptr);
     EXPECT_EQ (lf.getParentComponentForMenuOptions (Options()), nullptr);
@@ -443,7 +463,8 @@ TEST (KitLookAndFeel, ComboListOpensAsADropDownWhenItFits)
     qx::LookAndFeel lf;
     juce::Label label;
     label.setSize (100, 10);
-    const auto border = lf.getPopupMenuBorderSizeWithOptions (lf.juce::LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label));
+    const auto border = lf.getPopupMenuBorderSizeWithOptions (
+        lf.juce::LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label));
     const auto need = 5 * 10 + 2 * border + 8;
 
     editor.setSize (600, need + 32); // fits exactly: a plain drop-down

@@ -16,8 +16,8 @@ using qxtest::describe;
 using qxtest::near;
 using Mode = qx::Selector::Mode;
 
-const std::vector<juce::Colour> cells { juce::Colour (0xffd03030), juce::Colour (0xff30d030), juce::Colour (0xff3030d0),
-                                        juce::Colour (0xffd0d030) };
+const std::vector<juce::Colour> cells{juce::Colour (0xffd03030), juce::Colour (0xff30d030),
+                                      juce::Colour (0xff3030d0), juce::Colour (0xffd0d030)};
 
 /** Records the list being opened instead of opening a window. */
 struct CountingSelector : qx::Selector
@@ -104,7 +104,7 @@ TEST (Selector, EmptyCycleAndDropDownBehaveAsAComboBox)
 TEST (Selector, NameAndTextColourFollowTheArt)
 {
     qxtest::MemoryTable table;
-    table.addPng ("selector1x_png", qxtest::stripImage (10, 10, { cells[0], cells[1], cells[2] }));
+    table.addPng ("selector1x_png", qxtest::stripImage (10, 10, {cells[0], cells[1], cells[2]}));
     qx::ArtStore store (table.source());
     qx::ArtBundle bundle (&store);
 
@@ -137,7 +137,7 @@ TEST (Selector, DrawsTheCellOfTheSelectedItem)
         // The strip's own count: 3 cells, 6 items.
         qxtest::MemoryTable table;
         table.addText ("art_json", R"({ "frames": { "selector": 3 } })");
-        table.addPng ("selector1x_png", qxtest::stripImage (10, 10, { cells[0], cells[1], cells[2] }));
+        table.addPng ("selector1x_png", qxtest::stripImage (10, 10, {cells[0], cells[1], cells[2]}));
         qx::ArtStore store (table.source());
         qx::ArtBundle bundle (&store);
         qx::Selector selector ("Shape", Mode::cycle);
@@ -145,15 +145,16 @@ TEST (Selector, DrawsTheCellOfTheSelectedItem)
         addItems (selector, 6);
         selector.setArt (&bundle, "selector");
 
-        const std::vector<std::pair<int, int>> cases { { -1, 0 }, { 0, 0 }, { 1, 1 }, { 5, 2 } };
+        const std::vector<std::pair<int, int>> cases{{-1, 0}, {0, 0}, {1, 1}, {5, 2}};
         for (auto [index, cell] : cases)
         {
             selector.setSelectedItemIndex (index, juce::dontSendNotification);
             if (index < 0)
                 selector.setSelectedId (0, juce::dontSendNotification);
             auto image = render (selector);
-            EXPECT_TRUE (near (image.getPixelAt (20, 10), cells[(size_t) cell])) << index << ": " << describe (image.getPixelAt (20, 10));
-            EXPECT_TRUE (near (image.getPixelAt (0, 0), cells[(size_t) cell])) << "fills the bounds";
+            EXPECT_TRUE (near (image.getPixelAt (20, 10), cells[(size_t)cell]))
+                << index << ": " << describe (image.getPixelAt (20, 10));
+            EXPECT_TRUE (near (image.getPixelAt (0, 0), cells[(size_t)cell])) << "fills the bounds";
         }
     }
     {
@@ -178,7 +179,7 @@ TEST (Selector, WithoutArtItPaintsAsAComboBox)
 {
     qx::Selector selector ("Shape", Mode::dropDown);
     juce::ComboBox reference;
-    for (juce::ComboBox* box : { (juce::ComboBox*) &selector, &reference })
+    for (juce::ComboBox* box : {(juce::ComboBox*)&selector, &reference})
     {
         box->setSize (80, 24);
         addItems (*box, 2);
