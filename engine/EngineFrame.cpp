@@ -137,8 +137,7 @@ void TiltEngine::updateMakeupGain()
 namespace
 {
 // The hot state of one run of samples between two events (control step or analysis), in locals.
-template <int numChannels>
-struct SampleRun
+template <int numChannels> struct SampleRun
 {
     static void run (float* const* channels, int start, int count, const double* coef, const double* mix,
                      std::array<std::array<double, 6>, 2>& states, double previousGain, double makeupGain,
@@ -212,9 +211,9 @@ void TiltEngine::process (float* const* channels, int numChannels, int numSample
         }
 
         // The longest run with no control step, no analysis and no wrap of the history ring.
-        const int run = std::min ({ numSamples - i, static_cast<int> (stepCountdown),
-                                    static_cast<int> (hopSize - hopCounter),
-                                    static_cast<int> (fftSize - historyPos) });
+        const int run =
+            std::min ({numSamples - i, static_cast<int> (stepCountdown),
+                       static_cast<int> (hopSize - hopCounter), static_cast<int> (fftSize - historyPos)});
 
         if (c == 2)
             SampleRun<2>::run (channels, i, run, shelfCoef.data(), shelfMix.data(), shelfState, previousGain,

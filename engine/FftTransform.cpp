@@ -21,16 +21,14 @@ void SplitComplex::resize (size_t n)
 
 void buildPassTables (const std::vector<std::complex<double>>& twiddles, int order, FftPassTables& tables)
 {
-    const size_t n = size_t { 1 } << order;
+    const size_t n = size_t{1} << order;
     const size_t half = n / 2;
     tables.order = order;
     tables.values.clear();
     tables.offset.clear();
 
     // W_4h^m = twiddles[m N / 4h]; for indices past N/2, e^(-i pi) = -1 folds them back.
-    auto twiddle = [&] (size_t index) {
-        return index < half ? twiddles[index] : -twiddles[index - half];
-    };
+    auto twiddle = [&] (size_t index) { return index < half ? twiddles[index] : -twiddles[index - half]; };
 
     // The first pass (radix 4, or radix 8 for an odd order) multiplies only by 1, -i and W_8^k.
     for (size_t h = order % 2 != 0 ? 8 : 4; 4 * h <= n; h *= 4)
@@ -78,14 +76,14 @@ inline __attribute__ ((always_inline)) void store (double* p, Vec v)
 // Rows a, b, c, d become columns: out[l] = (a[l], b[l], c[l], d[l]).
 inline __attribute__ ((always_inline)) void transpose (Vec a, Vec b, Vec c, Vec d, Vec out[4])
 {
-    const Vec t0 = __builtin_shuffle (a, b, VecIndex { 0, 4, 2, 6 });
-    const Vec t1 = __builtin_shuffle (a, b, VecIndex { 1, 5, 3, 7 });
-    const Vec t2 = __builtin_shuffle (c, d, VecIndex { 0, 4, 2, 6 });
-    const Vec t3 = __builtin_shuffle (c, d, VecIndex { 1, 5, 3, 7 });
-    out[0] = __builtin_shuffle (t0, t2, VecIndex { 0, 1, 4, 5 });
-    out[1] = __builtin_shuffle (t1, t3, VecIndex { 0, 1, 4, 5 });
-    out[2] = __builtin_shuffle (t0, t2, VecIndex { 2, 3, 6, 7 });
-    out[3] = __builtin_shuffle (t1, t3, VecIndex { 2, 3, 6, 7 });
+    const Vec t0 = __builtin_shuffle (a, b, VecIndex{0, 4, 2, 6});
+    const Vec t1 = __builtin_shuffle (a, b, VecIndex{1, 5, 3, 7});
+    const Vec t2 = __builtin_shuffle (c, d, VecIndex{0, 4, 2, 6});
+    const Vec t3 = __builtin_shuffle (c, d, VecIndex{1, 5, 3, 7});
+    out[0] = __builtin_shuffle (t0, t2, VecIndex{0, 1, 4, 5});
+    out[1] = __builtin_shuffle (t1, t3, VecIndex{0, 1, 4, 5});
+    out[2] = __builtin_shuffle (t0, t2, VecIndex{2, 3, 6, 7});
+    out[3] = __builtin_shuffle (t1, t3, VecIndex{2, 3, 6, 7});
 }
 
 // First pass: radix-4 butterflies of adjacent groups of four, all twiddles 1 (and -i inside).
@@ -172,7 +170,8 @@ constexpr double halfSqrt2 = 0.70710678118654752440; // |W_8| components
 // First pass of an odd order: radix-8 butterflies of adjacent groups of eight. Positions 8q..8q+7
 // hold residues 0, 4, 2, 6, 1, 5, 3, 7 (mod 8): the first four give the 4-point DFT E of the even
 // residues, the last four O of the odd ones, and Y[k] = E[k] + W_8^k O[k], Y[k+4] = E[k] - W_8^k O[k].
-inline __attribute__ ((always_inline)) void firstPass8 (double* __restrict re, double* __restrict im, size_t n)
+inline __attribute__ ((always_inline)) void firstPass8 (double* __restrict re, double* __restrict im,
+                                                        size_t n)
 {
     for (size_t b = 0; b < n; b += 8)
     {
@@ -196,8 +195,8 @@ inline __attribute__ ((always_inline)) void firstPass8 (double* __restrict re, d
             yi[3] = t1i + t3r;
         }
         // W_8^k O[k]: k = 1: (1 - i) / sqrt 2; k = 2: -i; k = 3: -(1 + i) / sqrt 2.
-        const double pr[4] = { orr[0], halfSqrt2 * (orr[1] + oi[1]), oi[2], halfSqrt2 * (oi[3] - orr[3]) };
-        const double pi[4] = { oi[0], halfSqrt2 * (oi[1] - orr[1]), -orr[2], -halfSqrt2 * (orr[3] + oi[3]) };
+        const double pr[4] = {orr[0], halfSqrt2 * (orr[1] + oi[1]), oi[2], halfSqrt2 * (oi[3] - orr[3])};
+        const double pi[4] = {oi[0], halfSqrt2 * (oi[1] - orr[1]), -orr[2], -halfSqrt2 * (orr[3] + oi[3])};
         for (size_t k = 0; k < 4; ++k)
         {
             re[b + k] = er[k] + pr[k];
@@ -213,7 +212,7 @@ inline __attribute__ ((always_inline)) void firstPass8 (double* __restrict re, d
 inline __attribute__ ((always_inline)) void runPasses (double* re, double* im, const FftPassTables& tables,
                                                        bool withFirstPass)
 {
-    const size_t n = size_t { 1 } << tables.order;
+    const size_t n = size_t{1} << tables.order;
     const bool odd = tables.order % 2 != 0;
     const size_t firstH = odd ? 8 : 4;
     const size_t block1 = n < innerBlock ? n : innerBlock;
@@ -256,10 +255,9 @@ inline __attribute__ ((always_inline)) void runPasses (double* re, double* im, c
 // in the residue order of firstPass / firstPass8: each group's inputs lie N/R apart, so they are
 // read contiguously across p, four p at a time.
 template <size_t radix>
-inline __attribute__ ((always_inline)) void loadFrameFirstPass (const double* left, const double* right,
-                                                                const double* window, size_t start,
-                                                                const std::int32_t* bitReverse, double* re,
-                                                                double* im, size_t n)
+inline __attribute__ ((always_inline)) void
+loadFrameFirstPass (const double* left, const double* right, const double* window, size_t start,
+                    const std::int32_t* bitReverse, double* re, double* im, size_t n)
 {
     const size_t span = n / radix;
     size_t p = 0;
@@ -313,9 +311,9 @@ inline __attribute__ ((always_inline)) void loadFrameFirstPass (const double* le
             if constexpr (radix == 8)
             {
                 // E = yr[0..3] (even residues), O = yr[4..7]; Y[k] = E[k] ± W_8^k O[k].
-                const Vec c = { halfSqrt2, halfSqrt2, halfSqrt2, halfSqrt2 };
-                const Vec pr[4] = { yr[4], c * (yr[5] + yi[5]), yi[6], c * (yi[7] - yr[7]) };
-                const Vec pim[4] = { yi[4], c * (yi[5] - yr[5]), -yr[6], -(c * (yr[7] + yi[7])) };
+                const Vec c = {halfSqrt2, halfSqrt2, halfSqrt2, halfSqrt2};
+                const Vec pr[4] = {yr[4], c * (yr[5] + yi[5]), yi[6], c * (yi[7] - yr[7])};
+                const Vec pim[4] = {yi[4], c * (yi[5] - yr[5]), -yr[6], -(c * (yr[7] + yi[7]))};
                 for (size_t k = 0; k < 4; ++k)
                 {
                     const Vec er = yr[k], ei = yi[k];
@@ -328,8 +326,10 @@ inline __attribute__ ((always_inline)) void loadFrameFirstPass (const double* le
             for (size_t quarter = 0; quarter < radix / 4; ++quarter)
             {
                 Vec outR[4], outI[4];
-                transpose (yr[4 * quarter], yr[4 * quarter + 1], yr[4 * quarter + 2], yr[4 * quarter + 3], outR);
-                transpose (yi[4 * quarter], yi[4 * quarter + 1], yi[4 * quarter + 2], yi[4 * quarter + 3], outI);
+                transpose (yr[4 * quarter], yr[4 * quarter + 1], yr[4 * quarter + 2], yr[4 * quarter + 3],
+                           outR);
+                transpose (yi[4 * quarter], yi[4 * quarter + 1], yi[4 * quarter + 2], yi[4 * quarter + 3],
+                           outI);
                 for (size_t lane = 0; lane < 4; ++lane)
                 {
                     const auto d = static_cast<size_t> (bitReverse[p + i + lane]) + 4 * quarter;
@@ -345,7 +345,8 @@ inline __attribute__ ((always_inline)) void loadFrameFirstPass (const double* le
             for (size_t m = 0; m < radix; ++m)
             {
                 // Residue m sits at the bit reversal of m within the group.
-                const size_t slot = radix == 8 ? ((m & 1) << 2) | (m & 2) | ((m & 4) >> 2) : ((m & 1) << 1) | ((m & 2) >> 1);
+                const size_t slot =
+                    radix == 8 ? ((m & 1) << 2) | (m & 2) | ((m & 4) >> 2) : ((m & 1) << 1) | ((m & 2) >> 1);
                 const double win = w0[m * span + i];
                 re[d + slot] = win * l[m][i];
                 im[d + slot] = win * r[m][i];
@@ -361,13 +362,14 @@ inline __attribute__ ((always_inline)) void loadFrameFirstPass (const double* le
 
 inline __attribute__ ((always_inline)) Vec reversed (Vec v)
 {
-    return __builtin_shuffle (v, VecIndex { 3, 2, 1, 0 });
+    return __builtin_shuffle (v, VecIndex{3, 2, 1, 0});
 }
 
-inline __attribute__ ((always_inline)) double binPower (const double* re, const double* im, size_t n, size_t first,
-                                                        size_t count, const double* weight, double* power)
+inline __attribute__ ((always_inline)) double binPower (const double* re, const double* im, size_t n,
+                                                        size_t first, size_t count, const double* weight,
+                                                        double* power)
 {
-    Vec sum = { 0.0, 0.0, 0.0, 0.0 };
+    Vec sum = {0.0, 0.0, 0.0, 0.0};
     size_t k = 0;
     for (; k + 4 <= count; k += 4)
     {
@@ -397,9 +399,10 @@ void runTransformBaseline (double* re, double* im, const FftPassTables& tables)
 }
 
 void transformFrameBaseline (const double* left, const double* right, const double* window, size_t start,
-                             const std::int32_t* bitReverse, double* re, double* im, const FftPassTables& tables)
+                             const std::int32_t* bitReverse, double* re, double* im,
+                             const FftPassTables& tables)
 {
-    const size_t n = size_t { 1 } << tables.order;
+    const size_t n = size_t{1} << tables.order;
     if (tables.order % 2 != 0)
         loadFrameFirstPass<8> (left, right, window, start, bitReverse, re, im, n);
     else
@@ -423,11 +426,11 @@ __attribute__ ((target ("avx2"))) void runTransformAvx2 (double* re, double* im,
 }
 
 __attribute__ ((target ("avx2"))) void transformFrameAvx2 (const double* left, const double* right,
-                                                            const double* window, size_t start,
-                                                            const std::int32_t* bitReverse, double* re, double* im,
-                                                            const FftPassTables& tables)
+                                                           const double* window, size_t start,
+                                                           const std::int32_t* bitReverse, double* re,
+                                                           double* im, const FftPassTables& tables)
 {
-    const size_t n = size_t { 1 } << tables.order;
+    const size_t n = size_t{1} << tables.order;
     if (tables.order % 2 != 0)
         loadFrameFirstPass<8> (left, right, window, start, bitReverse, re, im, n);
     else
@@ -435,8 +438,9 @@ __attribute__ ((target ("avx2"))) void transformFrameAvx2 (const double* left, c
     runPasses (re, im, tables, false);
 }
 
-__attribute__ ((target ("avx2"))) double binPowerAvx2 (const double* re, const double* im, size_t n, size_t first,
-                                                        size_t count, const double* weight, double* power)
+__attribute__ ((target ("avx2"))) double binPowerAvx2 (const double* re, const double* im, size_t n,
+                                                       size_t first, size_t count, const double* weight,
+                                                       double* power)
 {
     return binPower (re, im, n, first, count, weight, power);
 }
@@ -455,7 +459,8 @@ void runTransform (double* re, double* im, const FftPassTables& tables)
 }
 
 void transformWindowedFrame (const double* left, const double* right, const double* window, int start,
-                             const std::int32_t* bitReverse, double* re, double* im, const FftPassTables& tables)
+                             const std::int32_t* bitReverse, double* re, double* im,
+                             const FftPassTables& tables)
 {
     if (tables.order < 3)
         return;
@@ -472,7 +477,7 @@ double mirroredBinPower (const double* re, const double* im, int first, int coun
 {
     if (count <= 0)
         return 0.0;
-    const size_t nu = size_t { 1 } << tables.order;
+    const size_t nu = size_t{1} << tables.order;
     const auto fu = static_cast<size_t> (first), cu = static_cast<size_t> (count);
 #ifdef TILTENGINE_HAS_AVX2_PATH
     if (tables.useAvx2)

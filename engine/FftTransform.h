@@ -53,7 +53,8 @@ void runTransform (double* re, double* im, const FftPassTables& tables);
 // writing the frame to bitReverse[i] and calling runTransform, with the frame's load folded into
 // the first pass.
 void transformWindowedFrame (const double* left, const double* right, const double* window, int start,
-                             const std::int32_t* bitReverse, double* re, double* im, const FftPassTables& tables);
+                             const std::int32_t* bitReverse, double* re, double* im,
+                             const FftPassTables& tables);
 
 // Frame spectrum of the two channels: power[k] = 0.5 (|X[b]|^2 + |X[N-b]|^2) weight[k] for
 // b = first + k, k < count; returns the sum of power (in four interleaved partial sums).

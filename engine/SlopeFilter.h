@@ -8,9 +8,9 @@ namespace tiltengine
 constexpr int numShelfPairs = 3;
 
 // Octaves from the pivot to the corners of pair i.
-constexpr std::array<double, numShelfPairs> CORNER_OCTAVES { 0.5, 1.5, 2.5 };
+constexpr std::array<double, numShelfPairs> CORNER_OCTAVES{0.5, 1.5, 2.5};
 // dB of high-frequency shelf gain per dB/oct of tilt, for both shelves of pair i.
-constexpr std::array<double, numShelfPairs> CORNER_WEIGHTS { 1.087341, 0.646918, 1.931316 };
+constexpr std::array<double, numShelfPairs> CORNER_WEIGHTS{1.087341, 0.646918, 1.931316};
 
 // Sum of CORNER_WEIGHTS: the cascade's gain at the pivot is tilt x this, in dB.
 constexpr double cornerWeightSum = CORNER_WEIGHTS[0] + CORNER_WEIGHTS[1] + CORNER_WEIGHTS[2];

@@ -20,7 +20,7 @@ void TiltEngine::prepareTracker()
     // About 8192 points per 48 kHz of rate: N = 2^round(log2(rate x 8192 / 48000)), 256..65536.
     const double x = std::log2 (std::max (256.0, sampleRate * 8192.0 / 48000.0));
     const int k = static_cast<int> (std::clamp (std::round (x), 8.0, 16.0));
-    const std::int32_t n = std::int32_t { 1 } << k;
+    const std::int32_t n = std::int32_t{1} << k;
     const auto nu = static_cast<size_t> (n);
     fftSize = n;
     fftOrder = k;
@@ -43,7 +43,7 @@ void TiltEngine::prepareTracker()
     for (size_t j = 0; j < nu / 2; ++j)
     {
         const double a = static_cast<double> (j) * (-2.0 * pi) / n;
-        twiddles[j] = { std::cos (a), std::sin (a) };
+        twiddles[j] = {std::cos (a), std::sin (a)};
     }
 
     bitReverse.resize (nu);
@@ -94,8 +94,9 @@ void TiltEngine::analyseFrame()
 
     // Half the sum of the mirrored bins' powers is the two channels' summed power at bin b.
     const size_t g = framePower.size();
-    const double total = tiltengine::mirroredBinPower (fftBuffer.re(), fftBuffer.im(), firstBin, static_cast<int> (g),
-                                                       binWeight.data(), framePower.data(), passTables);
+    const double total =
+        tiltengine::mirroredBinPower (fftBuffer.re(), fftBuffer.im(), firstBin, static_cast<int> (g),
+                                      binWeight.data(), framePower.data(), passTables);
 
     const double level = 2.0 * total / (static_cast<double> (n) * windowEnergy);
     if (!(level > levelGate) || !std::isfinite (level))

@@ -84,13 +84,13 @@ private:
     std::vector<double> historyLeft, historyRight;
     std::vector<double> window;
     double windowEnergy = 0.0;
-    tiltengine::SplitComplex fftBuffer;                // N complex values, real and imaginary apart
-    std::vector<std::complex<double>> twiddles;         // N/2 values, e^(-2 pi i k / N)
-    std::vector<std::int32_t> bitReverse;               // N indices
-    tiltengine::FftPassTables passTables;               // twiddles regrouped per pass, from twiddles
+    tiltengine::SplitComplex fftBuffer;         // N complex values, real and imaginary apart
+    std::vector<std::complex<double>> twiddles; // N/2 values, e^(-2 pi i k / N)
+    std::vector<std::int32_t> bitReverse;       // N indices
+    tiltengine::FftPassTables passTables;       // twiddles regrouped per pass, from twiddles
     std::int32_t firstBin = 0, lastBin = 0;
     std::vector<double> binLog2Hz, binWeight, averagePower, framePower;
-    std::array<double, 5> weightShelf {}, weightHighPass {}; // b0, b1, b2, a1, a2
+    std::array<double, 5> weightShelf{}, weightHighPass{}; // b0, b1, b2, a1, a2
     std::int32_t historyPos = 0;
     std::int32_t hopCounter = 0;
     bool averaging = false;
@@ -99,11 +99,11 @@ private:
     std::int32_t framesAveraged = 0;
     double averageCoef = 0.0;
     double pivotGlideCoef = 0.0;
-    double pivotMaxStep = 0.0;          // octaves per control step
+    double pivotMaxStep = 0.0;                  // octaves per control step
     double targetLog2Pivot = 9.965784284662087; // log2 1000
     double glideLog2Pivot = 9.965784284662087;
     double log2Pivot = 9.965784284662087;
-    double tilt = 0.0;                  // dB/oct
+    double tilt = 0.0; // dB/oct
     double tiltTarget = 0.0;
     double tiltStep = 0.0;
     std::int32_t rampLeft = 0;
@@ -111,6 +111,6 @@ private:
     std::int32_t stepCountdown = 0;
     double previousGain = 1.0, makeupGain = 1.0;
     std::int32_t fadePos = controlInterval;
-    std::array<double, numShelves> shelfCoef {}, shelfMix {};
-    std::array<std::array<double, numShelves>, maxChannels> shelfState {};
+    std::array<double, numShelves> shelfCoef{}, shelfMix{};
+    std::array<std::array<double, numShelves>, maxChannels> shelfState{};
 };

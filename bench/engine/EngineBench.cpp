@@ -33,7 +33,7 @@ void primeEngine (TiltEngine& engine, double rate, double tilt)
     engine.prepare (rate);
     engine.setTiltImmediate (tilt);
     auto l = noise (static_cast<size_t> (rate), 1), r = noise (static_cast<size_t> (rate), 2);
-    float* channels[] = { l.data(), r.data() };
+    float* channels[] = {l.data(), r.data()};
     engine.process (channels, 2, static_cast<int> (l.size()));
 }
 
@@ -51,15 +51,15 @@ void BM_EngineSecondStereo48k (benchmark::State& state)
         r = sourceR;
         for (int pos = 0; pos < 48000; pos += 512)
         {
-            float* channels[] = { l.data() + pos, r.data() + pos };
+            float* channels[] = {l.data() + pos, r.data() + pos};
             engine.process (channels, 2, std::min (512, 48000 - pos));
         }
         benchmark::DoNotOptimize (l.data());
         benchmark::DoNotOptimize (r.data());
     }
     // Per sample frame (both channels), and the fraction of the second of audio spent computing it.
-    state.counters["ns_per_sample"] =
-        benchmark::Counter (48000.0 * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_sample"] = benchmark::Counter (
+        48000.0 * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["realtime_fraction"] =
         benchmark::Counter (1.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -68,9 +68,9 @@ BENCHMARK (BM_EngineSecondStereo48k)->Unit (benchmark::kMillisecond);
 // The six-shelf cascade alone, both channels, per sample frame.
 void BM_SlopeFilterPerSample (benchmark::State& state)
 {
-    std::array<double, 6> coef {}, mix {};
+    std::array<double, 6> coef{}, mix{};
     tiltengine::designSlope (48000.0, std::log2 (1000.0), 1.25, coef, mix);
-    double left[6] {}, right[6] {};
+    double left[6]{}, right[6]{};
     const auto input = noise (4096, 5);
     for (auto _ : state)
     {
@@ -136,10 +136,10 @@ void BM_WorstBlock64 (benchmark::State& state)
     {
         for (int pos = 0; pos + 64 < hop; pos += 64)
         {
-            float* channels[] = { l.data() + pos, r.data() + pos };
+            float* channels[] = {l.data() + pos, r.data() + pos};
             engine.process (channels, 2, 64);
         }
-        float* last[] = { l.data() + hop - 64, r.data() + hop - 64 };
+        float* last[] = {l.data() + hop - 64, r.data() + hop - 64};
         const auto start = std::chrono::steady_clock::now();
         engine.process (last, 2, 64);
         const auto stop = std::chrono::steady_clock::now();

@@ -91,7 +91,8 @@ void BM_TransformTextbookRadix2 (benchmark::State& state)
     const auto n = static_cast<size_t> (state.range (0));
     std::vector<std::complex<double>> twiddles (n / 2), a (n);
     for (size_t j = 0; j < n / 2; ++j)
-        twiddles[j] = std::polar (1.0, static_cast<double> (j) * -2.0 * 3.141592653589793 / static_cast<double> (n));
+        twiddles[j] =
+            std::polar (1.0, static_cast<double> (j) * -2.0 * 3.141592653589793 / static_cast<double> (n));
     const auto re = randomValues (n, 1), im = randomValues (n, 2);
     int count = 0;
     for (auto _ : state)
@@ -100,7 +101,7 @@ void BM_TransformTextbookRadix2 (benchmark::State& state)
         {
             state.PauseTiming();
             for (size_t i = 0; i < n; ++i)
-                a[i] = { re[i], im[i] };
+                a[i] = {re[i], im[i]};
             state.ResumeTiming();
         }
         for (size_t len = 2; len <= n; len *= 2)

@@ -28,14 +28,14 @@ bool allFinite (const std::vector<float>& v)
 
 TEST (EngineFrame, TiltZeroPassesInputUnchangedAndNonFiniteAsZero)
 {
-    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    for (const double rate : {44100.0, 48000.0, 96000.0})
     {
         TiltEngine engine;
         engine.prepare (rate);
         engine.setTiltImmediate (0.0);
 
         const size_t length = static_cast<size_t> (rate * 1.5); // several hops: the pivot moves meanwhile
-        std::vector<std::vector<float>> io { pinkNoise (0.5, length, 1), whiteNoise (0.9, length, 2) };
+        std::vector<std::vector<float>> io{pinkNoise (0.5, length, 1), whiteNoise (0.9, length, 2)};
         io[0][100] = qnan;
         io[0][2500] = inf;
         io[1][7] = -inf;
@@ -60,12 +60,14 @@ TEST (EngineFrame, BlockSizeDoesNotChangeTheOutput)
     // A tilt change lands mid-control-interval (sample 3001), so the ramp, the fades, the hops
     // (2048 at 48 kHz) and the first estimate all cross block boundaries.
     const size_t length = 24000, change = 3001;
-    for (const int channels : { 1, 2 })
+    for (const int channels : {1, 2})
     {
-        std::vector<std::vector<float>> source { pinkNoise (0.3, length, 11), sine (440.0, 0.2, 48000.0, length) };
+        std::vector<std::vector<float>> source{pinkNoise (0.3, length, 11),
+                                               sine (440.0, 0.2, 48000.0, length)};
         source.resize (static_cast<size_t> (channels));
 
-        auto render = [&] (size_t blockSize) {
+        auto render = [&] (size_t blockSize)
+        {
             TiltEngine engine;
             engine.prepare (48000.0);
             engine.setTiltImmediate (0.5);
@@ -77,7 +79,7 @@ TEST (EngineFrame, BlockSizeDoesNotChangeTheOutput)
         };
 
         const auto reference = render (length);
-        for (const size_t blockSize : { 1, 7, 8, 513 })
+        for (const size_t blockSize : {1, 7, 8, 513})
         {
             const auto out = render (blockSize);
             for (size_t c = 0; c < out.size(); ++c)
@@ -94,14 +96,14 @@ TEST (EngineFrame, RampReachesTargetExactlyAfterRampLengthSteps)
         double rate;
         int steps;
     };
-    for (const Case& k : { Case { 44100.0, 276 }, Case { 48000.0, 300 }, Case { 96000.0, 600 } })
+    for (const Case& k : {Case{44100.0, 276}, Case{48000.0, 300}, Case{96000.0, 600}})
     {
         TiltEngine engine;
         engine.prepare (k.rate);
         engine.setTiltImmediate (0.0);
         EXPECT_EQ (engine.getRampLength(), k.steps);
 
-        std::vector<std::vector<float>> io { std::vector<float> (8, 0.1f) };
+        std::vector<std::vector<float>> io{std::vector<float> (8, 0.1f)};
         processInBlocks (engine, io, 8); // one control step: blocks of 8 stay aligned with the clock
         engine.setTiltTarget (2.0);
         for (int step = 1; step < k.steps; ++step)
@@ -124,7 +126,7 @@ TEST (EngineFrame, EqualTargetDoesNotRestartARampInProgress)
     engine.prepare (48000.0);
     engine.setTiltImmediate (0.0);
     engine.setTiltTarget (1.0);
-    std::vector<std::vector<float>> io { std::vector<float> (800, 0.0f) };
+    std::vector<std::vector<float>> io{std::vector<float> (800, 0.0f)};
     processInBlocks (engine, io, 800); // 100 steps
     EXPECT_EQ (engine.getRampLeft(), 200);
     engine.setTiltTarget (1.0);
@@ -139,13 +141,13 @@ TEST (EngineFrame, MakeupGainFadesContinuouslyAlongTheRamp)
     engine.prepare (48000.0);
     engine.setTiltImmediate (-2.0);
     const float dc = 0.25f;
-    std::vector<std::vector<float>> settle { std::vector<float> (48000, dc) };
+    std::vector<std::vector<float>> settle{std::vector<float> (48000, dc)};
     processInBlocks (engine, settle, 256);
     EXPECT_NEAR (toDb (settle[0].back() / dc), 6.344, 0.0005);
 
     engine.setTiltTarget (2.0);
     const size_t length = 2400 + 800; // the 300-step ramp and some more
-    std::vector<std::vector<float>> io { std::vector<float> (length, dc) };
+    std::vector<std::vector<float>> io{std::vector<float> (length, dc)};
     processInBlocks (engine, io, 64);
 
     std::vector<double> gain (length);
@@ -156,7 +158,8 @@ TEST (EngineFrame, MakeupGainFadesContinuouslyAlongTheRamp)
         ASSERT_LE (gain[i], gain[i - 1] * (1.0 + 1e-6)) << "sample " << i; // falls monotonically
     // The fall per sample stays below one control step's largest change (slope W plus at most
     // 1 dB per dB/oct from the table) spread over 8 samples.
-    const double maxStepRatio = std::pow (10.0, 4.0 * (tiltengine::cornerWeightSum + 1.0) / 300.0 / 20.0 / 8.0);
+    const double maxStepRatio =
+        std::pow (10.0, 4.0 * (tiltengine::cornerWeightSum + 1.0) / 300.0 / 20.0 / 8.0);
     for (size_t i = 1; i < length; ++i)
         ASSERT_LE (gain[i - 1] / gain[i], maxStepRatio) << "sample " << i;
     // The last ramp step's gain is reached on the eighth sample after it, then held.
@@ -168,13 +171,14 @@ TEST (EngineFrame, NonFiniteSampleIsProcessedAsZero)
 {
     const size_t length = 6000;
     const auto clean = pinkNoise (0.5, length, 5);
-    for (const float bad : { qnan, inf, -inf })
+    for (const float bad : {qnan, inf, -inf})
     {
-        auto render = [&] (const std::vector<float>& in) {
+        auto render = [&] (const std::vector<float>& in)
+        {
             TiltEngine engine;
             engine.prepare (48000.0);
             engine.setTiltImmediate (1.5);
-            std::vector<std::vector<float>> io { in, in };
+            std::vector<std::vector<float>> io{in, in};
             processInBlocks (engine, io, 512);
             return io;
         };
@@ -197,11 +201,12 @@ TEST (EngineFrame, NonFiniteSampleIsProcessedAsZero)
 TEST (EngineFrame, NonFiniteOrOutOfRangeTiltIsAbsorbed)
 {
     const size_t length = 9000;
-    auto render = [&] (auto&& setTilts) {
+    auto render = [&] (auto&& setTilts)
+    {
         TiltEngine engine;
         engine.prepare (48000.0);
         setTilts (engine);
-        std::vector<std::vector<float>> io { pinkNoise (0.5, length, 3), pinkNoise (0.5, length, 4) };
+        std::vector<std::vector<float>> io{pinkNoise (0.5, length, 3), pinkNoise (0.5, length, 4)};
         processInBlocks (engine, io, 128);
         return io;
     };
@@ -214,11 +219,29 @@ TEST (EngineFrame, NonFiniteOrOutOfRangeTiltIsAbsorbed)
         void (*set) (TiltEngine&);
         const std::vector<std::vector<float>>* expected;
     };
-    const std::vector<Case> cases {
-        { "NaN target", [] (TiltEngine& e) { e.setTiltImmediate (1.0); e.setTiltTarget (std::nan ("")); }, &atOne },
-        { "NaN immediate", [] (TiltEngine& e) { e.setTiltImmediate (1.0); e.setTiltImmediate (std::nan ("")); }, &atOne },
-        { "infinite target", [] (TiltEngine& e) { e.setTiltImmediate (1.0); e.setTiltTarget (-HUGE_VAL); }, &atOne },
-        { "+40 immediate", [] (TiltEngine& e) { e.setTiltImmediate (40.0); }, &atTwo },
+    const std::vector<Case> cases{
+        {"NaN target",
+         [] (TiltEngine& e)
+         {
+             e.setTiltImmediate (1.0);
+             e.setTiltTarget (std::nan (""));
+         },
+         &atOne},
+        {"NaN immediate",
+         [] (TiltEngine& e)
+         {
+             e.setTiltImmediate (1.0);
+             e.setTiltImmediate (std::nan (""));
+         },
+         &atOne},
+        {"infinite target",
+         [] (TiltEngine& e)
+         {
+             e.setTiltImmediate (1.0);
+             e.setTiltTarget (-HUGE_VAL);
+         },
+         &atOne},
+        {"+40 immediate", [] (TiltEngine& e) { e.setTiltImmediate (40.0); }, &atTwo},
     };
     for (const auto& k : cases)
     {
@@ -226,14 +249,15 @@ TEST (EngineFrame, NonFiniteOrOutOfRangeTiltIsAbsorbed)
         for (size_t c = 0; c < 2; ++c)
         {
             EXPECT_TRUE (allFinite (out[c])) << k.name;
-            EXPECT_EQ (0, std::memcmp (out[c].data(), (*k.expected)[c].data(), length * sizeof (float))) << k.name;
+            EXPECT_EQ (0, std::memcmp (out[c].data(), (*k.expected)[c].data(), length * sizeof (float)))
+                << k.name;
         }
     }
 }
 
 TEST (EngineFrame, UnusableRatesFallBackTo44100)
 {
-    for (const double rate : { 0.0, -48000.0, std::nan (""), HUGE_VAL, -HUGE_VAL })
+    for (const double rate : {0.0, -48000.0, std::nan (""), HUGE_VAL, -HUGE_VAL})
     {
         TiltEngine engine;
         engine.prepare (rate);
@@ -242,12 +266,12 @@ TEST (EngineFrame, UnusableRatesFallBackTo44100)
         EXPECT_EQ (engine.getRampLength(), 276);
     }
     // Extreme but positive rates prepare without overflow and process finite audio.
-    for (const double rate : { 1.0, 1000.0, 1.0e7 })
+    for (const double rate : {1.0, 1000.0, 1.0e7})
     {
         TiltEngine engine;
         engine.prepare (rate);
         engine.setTiltImmediate (2.0);
-        std::vector<std::vector<float>> io { whiteNoise (0.5, 70000, 9) };
+        std::vector<std::vector<float>> io{whiteNoise (0.5, 70000, 9)};
         processInBlocks (engine, io, 4096);
         EXPECT_TRUE (allFinite (io[0])) << rate;
         EXPECT_GE (engine.getRampLength(), 1);
@@ -259,7 +283,7 @@ TEST (EngineFrame, ControlConstantsFollowTheRate)
     TiltEngine engine;
     engine.prepare (48000.0);
     EXPECT_DOUBLE_EQ (engine.getPivotMaxStep(), 1.0 / 1500.0); // 4 octaves per second
-    const double glide = 1.0 - std::exp (-16.0 / 48000.0); // 0.5 s time constant per 8 samples
+    const double glide = 1.0 - std::exp (-16.0 / 48000.0);     // 0.5 s time constant per 8 samples
     EXPECT_NEAR (engine.getPivotGlideCoef(), glide, 1e-12 * glide);
 }
 
@@ -279,25 +303,25 @@ TEST (EngineFrame, CallsThatCannotBeProcessedLeaveTheBufferAlone)
         int channels;
         int samples;
     };
-    for (const Case& k : { Case { "unprepared", &unprepared, 2, 256 }, Case { "no channels", &prepared, 0, 256 },
-                           Case { "negative channels", &prepared, -3, 256 }, Case { "no samples", &prepared, 2, 0 },
-                           Case { "negative samples", &prepared, 2, -64 } })
+    for (const Case& k : {Case{"unprepared", &unprepared, 2, 256}, Case{"no channels", &prepared, 0, 256},
+                          Case{"negative channels", &prepared, -3, 256}, Case{"no samples", &prepared, 2, 0},
+                          Case{"negative samples", &prepared, 2, -64}})
     {
         auto a = original, b = original;
-        float* ptrs[] = { a.data(), b.data() };
+        float* ptrs[] = {a.data(), b.data()};
         k.engine->process (ptrs, k.channels, k.samples);
         EXPECT_EQ (a, original) << k.name;
         EXPECT_EQ (b, original) << k.name;
     }
     prepared.process (nullptr, 2, 256); // must not crash
-    float* nullChannels[] = { nullptr, nullptr };
+    float* nullChannels[] = {nullptr, nullptr};
     prepared.process (nullChannels, 2, 256);
 
     // None of the refused calls advanced the clock: the engine still matches a fresh one.
     TiltEngine fresh;
     fresh.prepare (48000.0);
     fresh.setTiltImmediate (2.0);
-    std::vector<std::vector<float>> x { original }, y { original };
+    std::vector<std::vector<float>> x{original}, y{original};
     processInBlocks (prepared, x, 256);
     processInBlocks (fresh, y, 256);
     EXPECT_EQ (x, y);
@@ -306,15 +330,16 @@ TEST (EngineFrame, CallsThatCannotBeProcessedLeaveTheBufferAlone)
 TEST (EngineFrame, ThirdChannelIsNotTouchedAndMissingSecondBufferMeansMono)
 {
     const size_t length = 5000;
-    const auto l = pinkNoise (0.4, length, 31), r = pinkNoise (0.4, length, 32), extra = whiteNoise (0.4, length, 33);
+    const auto l = pinkNoise (0.4, length, 31), r = pinkNoise (0.4, length, 32),
+               extra = whiteNoise (0.4, length, 33);
 
     TiltEngine stereo, three;
-    for (auto* e : { &stereo, &three })
+    for (auto* e : {&stereo, &three})
     {
         e->prepare (48000.0);
         e->setTiltImmediate (-1.0);
     }
-    std::vector<std::vector<float>> two { l, r }, withExtra { l, r, extra };
+    std::vector<std::vector<float>> two{l, r}, withExtra{l, r, extra};
     processInBlocks (stereo, two, 300);
     processInBlocks (three, withExtra, 300);
     EXPECT_EQ (withExtra[0], two[0]);
@@ -322,17 +347,17 @@ TEST (EngineFrame, ThirdChannelIsNotTouchedAndMissingSecondBufferMeansMono)
     EXPECT_EQ (withExtra[2], extra);
 
     TiltEngine mono, halfNull;
-    for (auto* e : { &mono, &halfNull })
+    for (auto* e : {&mono, &halfNull})
     {
         e->prepare (48000.0);
         e->setTiltImmediate (-1.0);
     }
-    std::vector<std::vector<float>> one { l };
+    std::vector<std::vector<float>> one{l};
     processInBlocks (mono, one, 300);
     auto left = l;
     for (size_t pos = 0; pos < length; pos += 300)
     {
-        float* ptrs[] = { left.data() + pos, nullptr };
+        float* ptrs[] = {left.data() + pos, nullptr};
         halfNull.process (ptrs, 2, static_cast<int> (std::min<size_t> (300, length - pos)));
     }
     EXPECT_EQ (left, one[0]);
@@ -347,26 +372,26 @@ TEST (EngineFrame, MonoCallClearsTheSecondChannelState)
     const std::vector<float> zeros (n, 0.0f);
 
     TiltEngine a, b;
-    for (auto* e : { &a, &b })
+    for (auto* e : {&a, &b})
     {
         e->prepare (48000.0);
         e->setTiltImmediate (2.0);
     }
 
     std::vector<float> al (l), ar (r.begin(), r.begin() + n), ar3 (r.begin() + 2 * n, r.end());
-    float* p1[] = { al.data(), ar.data() };
+    float* p1[] = {al.data(), ar.data()};
     a.process (p1, 2, static_cast<int> (n));
-    float* p2[] = { al.data() + n };
+    float* p2[] = {al.data() + n};
     a.process (p2, 1, static_cast<int> (n));
-    float* p3[] = { al.data() + 2 * n, ar3.data() };
+    float* p3[] = {al.data() + 2 * n, ar3.data()};
     a.process (p3, 2, static_cast<int> (n));
 
     std::vector<float> bl (l), br (zeros), br2 (zeros), br3 (r.begin() + 2 * n, r.end());
-    float* q1[] = { bl.data(), br.data() };
+    float* q1[] = {bl.data(), br.data()};
     b.process (q1, 2, static_cast<int> (n));
-    float* q2[] = { bl.data() + n, br2.data() };
+    float* q2[] = {bl.data() + n, br2.data()};
     b.process (q2, 2, static_cast<int> (n));
-    float* q3[] = { bl.data() + 2 * n, br3.data() };
+    float* q3[] = {bl.data() + 2 * n, br3.data()};
     b.process (q3, 2, static_cast<int> (n));
 
     EXPECT_EQ (al, bl);
@@ -381,10 +406,10 @@ TEST (EngineFrame, SetPivotHzClampsAndIgnores)
         bool taken;
         double expectedHz;
     };
-    for (const Case& k : { Case { 20000.0, true, 8000.0 }, Case { 10.0, true, 40.0 }, Case { 523.25, true, 523.25 },
-                           Case { 8000.0, true, 8000.0 }, Case { 40.0, true, 40.0 }, Case { 0.0, false, 1000.0 },
-                           Case { -250.0, false, 1000.0 }, Case { std::nan (""), false, 1000.0 },
-                           Case { HUGE_VAL, false, 1000.0 }, Case { -HUGE_VAL, false, 1000.0 } })
+    for (const Case& k : {Case{20000.0, true, 8000.0}, Case{10.0, true, 40.0}, Case{523.25, true, 523.25},
+                          Case{8000.0, true, 8000.0}, Case{40.0, true, 40.0}, Case{0.0, false, 1000.0},
+                          Case{-250.0, false, 1000.0}, Case{std::nan (""), false, 1000.0},
+                          Case{HUGE_VAL, false, 1000.0}, Case{-HUGE_VAL, false, 1000.0}})
     {
         TiltEngine engine;
         engine.prepare (48000.0);
@@ -398,9 +423,9 @@ TEST (EngineFrame, SetPivotHzClampsAndIgnores)
     engine.prepare (48000.0);
     engine.setTiltImmediate (1.0);
     engine.setPivotHz (523.25);
-    std::vector<std::vector<float>> io { std::vector<float> (1, 1.0f) };
+    std::vector<std::vector<float>> io{std::vector<float> (1, 1.0f)};
     processInBlocks (engine, io, 1);
-    std::array<double, 6> coef {}, mix {};
+    std::array<double, 6> coef{}, mix{};
     tiltengine::designSlope (48000.0, std::log2 (523.25), 1.0, coef, mix);
     EXPECT_EQ (engine.getShelfCoef(), coef);
     EXPECT_EQ (engine.getShelfMix(), mix);
@@ -411,7 +436,7 @@ TEST (EngineFrame, ResetForgetsEverything)
     TiltEngine engine;
     engine.prepare (48000.0);
     engine.setTiltImmediate (1.0);
-    std::vector<std::vector<float>> first { pinkNoise (0.5, 20000, 51), pinkNoise (0.5, 20000, 52) };
+    std::vector<std::vector<float>> first{pinkNoise (0.5, 20000, 51), pinkNoise (0.5, 20000, 52)};
     const auto input = first;
     processInBlocks (engine, first, 1000);
     EXPECT_TRUE (engine.hasPivotEstimate());

@@ -17,7 +17,8 @@ inline std::vector<float> sine (double hz, double amplitude, double rate, size_t
 {
     std::vector<float> out (length);
     for (size_t i = 0; i < length; ++i)
-        out[i] = static_cast<float> (amplitude * std::sin (2.0 * pi * hz * static_cast<double> (i) / rate + phase));
+        out[i] = static_cast<float> (amplitude *
+                                     std::sin (2.0 * pi * hz * static_cast<double> (i) / rate + phase));
     return out;
 }
 

@@ -15,8 +15,8 @@
 
 namespace
 {
-std::atomic<bool> counting { false };
-std::atomic<long> allocations { 0 };
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
 
 struct CountAllocations
 {
@@ -55,15 +55,15 @@ void operator delete (void* p, std::size_t) noexcept
 TEST (RealTimeSafety, ProcessAllocatesNothing)
 {
     using namespace enginetest;
-    for (const double rate : { 44100.0, 48000.0, 192000.0 })
+    for (const double rate : {44100.0, 48000.0, 192000.0})
     {
         TiltEngine engine;
         engine.prepare (rate);
         engine.setTiltImmediate (0.5);
         const size_t length = static_cast<size_t> (rate); // a second: many hops
-        std::vector<std::vector<float>> io { pinkNoise (0.5, length, 91), whiteNoise (0.5, length, 92) };
+        std::vector<std::vector<float>> io{pinkNoise (0.5, length, 91), whiteNoise (0.5, length, 92)};
         std::vector<float*> ptrs (2);
-        const size_t sizes[] = { 1, 7, 64, 250, 512, 4096, 333 };
+        const size_t sizes[] = {1, 7, 64, 250, 512, 4096, 333};
         long counted = 0;
         {
             CountAllocations guard;

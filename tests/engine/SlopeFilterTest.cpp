@@ -15,9 +15,10 @@ namespace
 {
 // Magnitude in dB of the cascade designed for (rate, pivot, tilt) at the given frequencies,
 // from its impulse response through runShelves and a direct transform at each frequency.
-std::vector<double> measuredResponseDb (double rate, double pivotHz, double tilt, const std::vector<double>& hz)
+std::vector<double> measuredResponseDb (double rate, double pivotHz, double tilt,
+                                        const std::vector<double>& hz)
 {
-    std::array<double, 6> coef {}, mix {}, state {};
+    std::array<double, 6> coef{}, mix{}, state{};
     tiltengine::designSlope (rate, std::log2 (pivotHz), tilt, coef, mix);
     const size_t length = 1 << 16; // the lowest corner (pivot / 2^2.5) has decayed to nothing by then
     std::vector<double> h (length);
@@ -43,8 +44,8 @@ std::vector<double> measuredResponseDb (double rate, double pivotHz, double tilt
 TEST (SlopeFilter, OneDecibelPerOctaveThroughThePivot)
 {
     // 48 kHz, pivot 1 kHz, tilt +1 dB/oct.
-    const std::vector<double> hz { 250.0, 500.0, 1000.0, 2000.0, 4000.0 };
-    const std::vector<double> expected { 1.66, 2.66, 3.66, 4.66, 5.66 };
+    const std::vector<double> hz{250.0, 500.0, 1000.0, 2000.0, 4000.0};
+    const std::vector<double> expected{1.66, 2.66, 3.66, 4.66, 5.66};
     const auto db = measuredResponseDb (48000.0, 1000.0, 1.0, hz);
     for (size_t i = 0; i < hz.size(); ++i)
         EXPECT_NEAR (db[i], expected[i], 0.006) << hz[i] << " Hz";
@@ -55,25 +56,26 @@ TEST (SlopeFilter, OneDecibelPerOctaveThroughThePivot)
 
 TEST (SlopeFilter, NegativeTiltMirrorsPositiveTilt)
 {
-    const std::vector<double> hz { 30.0, 125.0, 500.0, 1000.0, 2000.0, 8000.0, 16000.0, 22000.0 };
+    const std::vector<double> hz{30.0, 125.0, 500.0, 1000.0, 2000.0, 8000.0, 16000.0, 22000.0};
     struct Case
     {
         double rate, pivot;
     };
-    for (const Case& k : { Case { 48000.0, 1000.0 }, Case { 44100.0, 200.0 }, Case { 96000.0, 5000.0 } })
+    for (const Case& k : {Case{48000.0, 1000.0}, Case{44100.0, 200.0}, Case{96000.0, 5000.0}})
     {
         const auto up = measuredResponseDb (k.rate, k.pivot, 2.0, hz);
         const auto down = measuredResponseDb (k.rate, k.pivot, -2.0, hz);
         for (size_t i = 0; i < hz.size(); ++i)
-            EXPECT_NEAR (down[i], -up[i], 0.01) << k.rate << " Hz rate, pivot " << k.pivot << ", at " << hz[i];
+            EXPECT_NEAR (down[i], -up[i], 0.01)
+                << k.rate << " Hz rate, pivot " << k.pivot << ", at " << hz[i];
     }
-    const auto atPivot = measuredResponseDb (48000.0, 1000.0, -2.0, { 1000.0 });
+    const auto atPivot = measuredResponseDb (48000.0, 1000.0, -2.0, {1000.0});
     EXPECT_NEAR (atPivot[0], -7.33, 0.005);
 }
 
 TEST (SlopeFilter, CoefficientsStayInsideTheUnitIntervalEverywhere)
 {
-    const double rates[] = { 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+    const double rates[] = {22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0};
     for (const double rate : rates)
         for (int p = 0; p <= 40; ++p)
         {
@@ -81,12 +83,14 @@ TEST (SlopeFilter, CoefficientsStayInsideTheUnitIntervalEverywhere)
             for (int t = -8; t <= 8; ++t)
             {
                 const double tilt = t * 0.25;
-                std::array<double, 6> coef {}, mix {};
+                std::array<double, 6> coef{}, mix{};
                 tiltengine::designSlope (rate, log2Pivot, tilt, coef, mix);
                 for (size_t k = 0; k < 6; ++k)
                 {
-                    ASSERT_GT (coef[k], 0.0) << rate << " " << std::exp2 (log2Pivot) << " " << tilt << " shelf " << k;
-                    ASSERT_LT (coef[k], 1.0) << rate << " " << std::exp2 (log2Pivot) << " " << tilt << " shelf " << k;
+                    ASSERT_GT (coef[k], 0.0)
+                        << rate << " " << std::exp2 (log2Pivot) << " " << tilt << " shelf " << k;
+                    ASSERT_LT (coef[k], 1.0)
+                        << rate << " " << std::exp2 (log2Pivot) << " " << tilt << " shelf " << k;
                     ASSERT_TRUE (std::isfinite (mix[k]));
                     ASSERT_GT (mix[k], -1.0); // the Nyquist gain 1 + mix stays positive
                     if (t == 0)
@@ -101,7 +105,7 @@ TEST (SlopeFilter, CoefficientsStayInsideTheUnitIntervalEverywhere)
 TEST (SlopeFilter, TopShelfAboveNyquistStaysFiniteAndMatchesAtNyquist)
 {
     // 44.1 kHz, pivot 8 kHz: the top corner (about 45 kHz) is past Nyquist and fm is limited to 17640 Hz.
-    std::array<double, 6> coef {}, mix {};
+    std::array<double, 6> coef{}, mix{};
     tiltengine::designSlope (44100.0, std::log2 (8000.0), 2.0, coef, mix);
     for (size_t k = 0; k < 6; ++k)
     {
@@ -110,7 +114,7 @@ TEST (SlopeFilter, TopShelfAboveNyquistStaysFiniteAndMatchesAtNyquist)
         EXPECT_LT (coef[k], 1.0);
     }
     // The digital cascade's gain at Nyquist is the product of 1 + mix: the prototype's there.
-    const auto db = measuredResponseDb (44100.0, 8000.0, 2.0, { 22050.0 });
+    const auto db = measuredResponseDb (44100.0, 8000.0, 2.0, {22050.0});
     double product = 1.0;
     for (const double m : mix)
         product *= 1.0 + m;

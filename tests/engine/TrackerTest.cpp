@@ -31,10 +31,10 @@ TEST (Tracker, TransformSizesAndBinsPerRate)
         double rate;
         int n, hop, first, last, bins;
     };
-    for (const Case& k : { Case { 22050, 4096, 1024, 4, 1843, 1840 }, Case { 32000, 4096, 1024, 3, 1843, 1841 },
-                           Case { 44100, 8192, 2048, 4, 3686, 3683 }, Case { 48000, 8192, 2048, 4, 3413, 3410 },
-                           Case { 88200, 16384, 4096, 4, 3715, 3712 }, Case { 96000, 16384, 4096, 4, 3413, 3410 },
-                           Case { 176400, 32768, 8192, 4, 3715, 3712 }, Case { 192000, 32768, 8192, 4, 3413, 3410 } })
+    for (const Case& k : {Case{22050, 4096, 1024, 4, 1843, 1840}, Case{32000, 4096, 1024, 3, 1843, 1841},
+                          Case{44100, 8192, 2048, 4, 3686, 3683}, Case{48000, 8192, 2048, 4, 3413, 3410},
+                          Case{88200, 16384, 4096, 4, 3715, 3712}, Case{96000, 16384, 4096, 4, 3413, 3410},
+                          Case{176400, 32768, 8192, 4, 3715, 3712}, Case{192000, 32768, 8192, 4, 3413, 3410}})
     {
         TiltEngine engine;
         engine.prepare (k.rate);
@@ -63,8 +63,8 @@ TEST (Tracker, BinWeightsFollowTheKWeightingCurve)
     {
         double hz, db, tolerance;
     };
-    for (const Case& k : { Case { 20.0, -13.3, 0.1 }, Case { 100.0, -1.1, 0.1 }, Case { 1000.0, 0.7, 0.1 },
-                           Case { 5000.0, 4.0, 0.15 }, Case { 10000.0, 4.0, 0.1 }, Case { 15000.0, 4.0, 0.1 } })
+    for (const Case& k : {Case{20.0, -13.3, 0.1}, Case{100.0, -1.1, 0.1}, Case{1000.0, 0.7, 0.1},
+                          Case{5000.0, 4.0, 0.15}, Case{10000.0, 4.0, 0.1}, Case{15000.0, 4.0, 0.1}})
     {
         const int k0 = static_cast<int> (k.hz / 5.0) - engine.getFirstBin();
         EXPECT_DOUBLE_EQ (engine.getBinLog2Hz (k0), std::log2 (k.hz));
@@ -88,12 +88,13 @@ TEST (Tracker, CentreOfTones)
     {
         double rate, hz, expected, tolerance;
     };
-    for (const Case& k : { Case { 48000, 1000, 1000, 10 }, Case { 44100, 1000, 1000, 10 }, Case { 48000, 12000, 8000, 0 },
-                           Case { 48000, 30, 40, 0 }, Case { 96000, 300, 300, 5 } })
+    for (const Case& k : {Case{48000, 1000, 1000, 10}, Case{44100, 1000, 1000, 10},
+                          Case{48000, 12000, 8000, 0}, Case{48000, 30, 40, 0}, Case{96000, 300, 300, 5}})
     {
         const auto length = static_cast<size_t> (k.rate * 3.0);
         const auto tone = sine (k.hz, 0.1, k.rate, length); // -20 dBFS
-        EXPECT_NEAR (measuredCentreHz (k.rate, { tone, tone }), k.expected, k.tolerance + 1e-9) << k.hz << " Hz";
+        EXPECT_NEAR (measuredCentreHz (k.rate, {tone, tone}), k.expected, k.tolerance + 1e-9)
+            << k.hz << " Hz";
     }
 }
 
@@ -106,10 +107,10 @@ TEST (Tracker, CentreOfNoiseFollowsItsSlope)
         std::vector<float> (*make) (double, size_t, unsigned);
         double expected, tolerance;
     };
-    for (const Case& k : { Case { "white", whiteNoise, 8000.0, 0.0 }, Case { "pink", pinkNoise, 2100.0, 100.0 },
-                           Case { "-6 dB/oct", brownNoise, 130.0, 10.0 } })
+    for (const Case& k : {Case{"white", whiteNoise, 8000.0, 0.0}, Case{"pink", pinkNoise, 2100.0, 100.0},
+                          Case{"-6 dB/oct", brownNoise, 130.0, 10.0}})
     {
-        const double centre = measuredCentreHz (48000.0, { k.make (0.3, length, 7), k.make (0.3, length, 8) });
+        const double centre = measuredCentreHz (48000.0, {k.make (0.3, length, 7), k.make (0.3, length, 8)});
         EXPECT_NEAR (centre, k.expected, k.tolerance + 1e-9) << k.name;
     }
 }
@@ -118,10 +119,12 @@ TEST (Tracker, StereoPairLandsAtTheirWeightedMean)
 {
     const double rate = 48000.0;
     const size_t length = 48000 * 3;
-    const double centre = measuredCentreHz (rate, { sine (200.0, 0.2, rate, length), sine (2000.0, 0.2, rate, length) });
+    const double centre =
+        measuredCentreHz (rate, {sine (200.0, 0.2, rate, length), sine (2000.0, 0.2, rate, length)});
     const auto shelf = tiltengine::kWeightingShelf (rate);
     const auto highPass = tiltengine::kWeightingHighPass (rate);
-    auto weight = [&] (double hz) {
+    auto weight = [&] (double hz)
+    {
         const double w = 2.0 * pi * hz / rate;
         return tiltengine::powerGainAt (shelf, w) * tiltengine::powerGainAt (highPass, w);
     };
@@ -136,19 +139,19 @@ TEST (Tracker, SilenceAfterMusicLeavesThePivot)
 {
     TiltEngine engine;
     engine.prepare (48000.0);
-    std::vector<std::vector<float>> music { pinkNoise (0.3, 48000 * 3, 61), brownNoise (0.3, 48000 * 3, 62) };
+    std::vector<std::vector<float>> music{pinkNoise (0.3, 48000 * 3, 61), brownNoise (0.3, 48000 * 3, 62)};
     processInBlocks (engine, music, 512);
     // One transform length of silence: the last frames still hold the music's tail.
-    std::vector<std::vector<float>> tail { std::vector<float> (8192, 0.0f), std::vector<float> (8192, 0.0f) };
+    std::vector<std::vector<float>> tail{std::vector<float> (8192, 0.0f), std::vector<float> (8192, 0.0f)};
     processInBlocks (engine, tail, 512);
     const double target = engine.getTargetLog2Pivot();
 
     // Two minutes of digital silence, then very quiet noise (-90 dBFS) below the gate.
-    std::vector<std::vector<float>> silence { std::vector<float> (48000 * 120, 0.0f),
-                                              std::vector<float> (48000 * 120, 0.0f) };
+    std::vector<std::vector<float>> silence{std::vector<float> (48000 * 120, 0.0f),
+                                            std::vector<float> (48000 * 120, 0.0f)};
     processInBlocks (engine, silence, 4096);
     EXPECT_EQ (engine.getTargetLog2Pivot(), target);
-    std::vector<std::vector<float>> hiss { whiteNoise (3e-5, 48000 * 5, 63), whiteNoise (3e-5, 48000 * 5, 64) };
+    std::vector<std::vector<float>> hiss{whiteNoise (3e-5, 48000 * 5, 63), whiteNoise (3e-5, 48000 * 5, 64)};
     processInBlocks (engine, hiss, 4096);
     EXPECT_EQ (engine.getTargetLog2Pivot(), target);
     EXPECT_NEAR (engine.getLog2Pivot(), target, 1e-9); // the glide has settled where the music left it
@@ -160,7 +163,7 @@ TEST (Tracker, FirstEstimateComesAfterTheFirstHopAndTakesEffectAtOnce)
     TiltEngine engine;
     engine.prepare (rate);
     engine.setTiltImmediate (1.0);
-    std::vector<std::vector<float>> io { sine (3000.0, 0.5, rate, 4096), sine (3000.0, 0.5, rate, 4096) };
+    std::vector<std::vector<float>> io{sine (3000.0, 0.5, rate, 4096), sine (3000.0, 0.5, rate, 4096)};
     processInBlocks (engine, io, 2047, 0, 2047);
     EXPECT_FALSE (engine.hasPivotEstimate());
     EXPECT_NEAR (engine.currentPivotHz(), 1000.0, 1e-9);
@@ -178,13 +181,13 @@ TEST (Tracker, LaterEstimatesGlideNoFasterThanFourOctavesPerSecond)
     const double rate = 48000.0;
     TiltEngine engine;
     engine.prepare (rate);
-    std::vector<std::vector<float>> low { sine (30.0, 0.05, rate, 96000), sine (30.0, 0.05, rate, 96000) };
+    std::vector<std::vector<float>> low{sine (30.0, 0.05, rate, 96000), sine (30.0, 0.05, rate, 96000)};
     processInBlocks (engine, low, 512);
     ASSERT_NEAR (std::exp2 (engine.getTargetLog2Pivot()), 40.0, 1e-9);
     ASSERT_LT (engine.currentPivotHz(), 41.0);
 
     const size_t length = 48000 * 4;
-    std::vector<std::vector<float>> loud { whiteNoise (0.9, length, 71), whiteNoise (0.9, length, 72) };
+    std::vector<std::vector<float>> loud{whiteNoise (0.9, length, 71), whiteNoise (0.9, length, 72)};
     double previous = engine.getLog2Pivot(), largestStep = 0.0;
     size_t reachedTop = 0;
     for (size_t pos = 0; pos < length; pos += 8) // one control step per 8-sample block

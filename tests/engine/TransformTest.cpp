@@ -22,7 +22,8 @@ double rateForOrder (int order)
 }
 
 // X[k] = sum x[n] e^(-2 pi i k n / N), with the phase index k n reduced mod N exactly.
-Complex directBin (const std::vector<Complex>& x, size_t k, const std::vector<std::complex<long double>>& roots)
+Complex directBin (const std::vector<Complex>& x, size_t k,
+                   const std::vector<std::complex<long double>>& roots)
 {
     const size_t n = x.size();
     std::complex<long double> sum = 0.0L;
@@ -34,7 +35,7 @@ Complex directBin (const std::vector<Complex>& x, size_t k, const std::vector<st
         if (phase >= n)
             phase -= n;
     }
-    return { static_cast<double> (sum.real()), static_cast<double> (sum.imag()) };
+    return {static_cast<double> (sum.real()), static_cast<double> (sum.imag())};
 }
 
 // Radix-2, decimation in time over bit-reversed input, with twiddles[j] = e^(-2 pi i j / N).
@@ -42,13 +43,13 @@ std::vector<Complex> textbookRadix2 (const std::vector<Complex>& x)
 {
     const size_t n = x.size();
     int order = 0;
-    while ((size_t { 1 } << order) < n)
+    while ((size_t{1} << order) < n)
         ++order;
     std::vector<Complex> tw (n / 2), a (n);
     for (size_t j = 0; j < n / 2; ++j)
     {
         const double angle = static_cast<double> (j) * (-2.0 * pi) / static_cast<double> (n);
-        tw[j] = { std::cos (angle), std::sin (angle) };
+        tw[j] = {std::cos (angle), std::sin (angle)};
     }
     for (size_t j = 0; j < n; ++j)
     {
@@ -64,8 +65,9 @@ std::vector<Complex> textbookRadix2 (const std::vector<Complex>& x)
             for (size_t j = 0; j < len / 2; ++j)
             {
                 const Complex w = tw[j * stride];
-                const Complex t = Complex (w.real() * a[b + j + len / 2].real() - w.imag() * a[b + j + len / 2].imag(),
-                                           w.real() * a[b + j + len / 2].imag() + w.imag() * a[b + j + len / 2].real());
+                const Complex t =
+                    Complex (w.real() * a[b + j + len / 2].real() - w.imag() * a[b + j + len / 2].imag(),
+                             w.real() * a[b + j + len / 2].imag() + w.imag() * a[b + j + len / 2].real());
                 a[b + j + len / 2] = a[b + j] - t;
                 a[b + j] = a[b + j] + t;
             }
@@ -90,7 +92,7 @@ TEST (Transform, MatchesDirectDftAndRadix2ForEverySupportedLength)
         double energy = 0.0;
         for (size_t i = 0; i < n; ++i)
         {
-            x[i] = { normal (random), normal (random) };
+            x[i] = {normal (random), normal (random)};
             re[i] = x[i].real();
             im[i] = x[i].imag();
             energy += std::norm (x[i]);
@@ -102,9 +104,9 @@ TEST (Transform, MatchesDirectDftAndRadix2ForEverySupportedLength)
         std::vector<std::complex<long double>> roots (n);
         for (size_t i = 0; i < n; ++i)
         {
-            const long double a = -2.0L * 3.141592653589793238462643383279502884L * static_cast<long double> (i)
-                                  / static_cast<long double> (n);
-            roots[i] = { std::cos (a), std::sin (a) };
+            const long double a = -2.0L * 3.141592653589793238462643383279502884L *
+                                  static_cast<long double> (i) / static_cast<long double> (n);
+            roots[i] = {std::cos (a), std::sin (a)};
         }
         std::vector<size_t> bins;
         if (n <= 1024)
@@ -112,7 +114,7 @@ TEST (Transform, MatchesDirectDftAndRadix2ForEverySupportedLength)
                 bins.push_back (k);
         else
         {
-            bins = { 0, 1, 2, 3, n / 4, n / 2 - 1, n / 2, n / 2 + 1, 3 * n / 4, n - 2, n - 1 };
+            bins = {0, 1, 2, 3, n / 4, n / 2 - 1, n / 2, n / 2 + 1, 3 * n / 4, n - 2, n - 1};
             std::uniform_int_distribution<size_t> anyBin (0, n - 1);
             for (int i = 0; i < 24; ++i)
                 bins.push_back (anyBin (random));
@@ -162,13 +164,13 @@ TEST (Transform, AnalysisSpectrumIsTheTransformOfTheWindowedRing)
     // The analysis reads its frame straight from the history rings into the first pass; that must
     // give exactly the transform of the windowed frame, oldest sample first, wherever the ring
     // position stands (odd and even orders, positions that split the quarters unevenly).
-    for (const int order : { 8, 9, 13, 14 })
-        for (const size_t samples : { 3000, 5001, 12345 })
+    for (const int order : {8, 9, 13, 14})
+        for (const size_t samples : {3000, 5001, 12345})
         {
             TiltEngine engine;
             engine.prepare (rateForOrder (order));
             const size_t n = static_cast<size_t> (engine.getFftSize());
-            std::vector<std::vector<float>> io { whiteNoise (0.5, samples, 81), pinkNoise (0.5, samples, 82) };
+            std::vector<std::vector<float>> io{whiteNoise (0.5, samples, 81), pinkNoise (0.5, samples, 82)};
             const auto input = io;
             processInBlocks (engine, io, 97);
             engine.analyseFrame();
@@ -180,7 +182,8 @@ TEST (Transform, AnalysisSpectrumIsTheTransformOfTheWindowedRing)
             std::vector<double> re (n, 0.0), im (n, 0.0), outRe (n), outIm (n);
             for (size_t i = 0; i < n; ++i) // frame sample i is input sample samples - n + i
             {
-                const double w = 0.5 - 0.5 * std::cos (2.0 * pi * static_cast<double> (i) / static_cast<double> (n));
+                const double w =
+                    0.5 - 0.5 * std::cos (2.0 * pi * static_cast<double> (i) / static_cast<double> (n));
                 if (samples + i >= n)
                 {
                     re[i] = w * static_cast<double> (input[0][samples + i - n]);
