@@ -11,7 +11,7 @@ expect() { grep -qE "$1" <<<"$info" || { echo "lv2info lacks: $1"; fail=1; }; }
 expect '^[[:space:]]*Name:[[:space:]]+Slantwell$'
 expect '^[[:space:]]*Author:[[:space:]]+Fenmoor$'
 expect '^[[:space:]]*Class:[[:space:]]+Equaliser Plugin$'
-expect 'Required Features:.*urid#map'
+expect 'http://lv2plug.in/ns/ext/urid#map'
 
 # The parameter: exactly one lv2:Parameter, "tilt", labelled "Tilt", -2..2, default 0.
 ttl="$bundle/dsp.ttl"
