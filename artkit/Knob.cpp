@@ -5,6 +5,8 @@
 #include "artkit/LookAndFeel.h"
 #include "artkit/Palette.h"
 
+#include <cmath>
+
 namespace qx
 {
 
@@ -75,14 +77,16 @@ void Knob::setArt (ArtBundle* newArt, const juce::String& artName)
                                       juce::jmax (current.endAngleRadians, current.startAngleRadians)};
         sweep = art->documents.knobRange (sweep);
 
-        // JUCE's rotary angles must start at 0 or more.
-        while (sweep.first < 0.0f)
+        // JUCE's rotary angles must start at 0 or more: add whole turns, all at once (adding one turn
+        // at a time never ends for a start so large that a turn is below its precision).
+        if (sweep.first < 0.0f)
         {
-            sweep.first += juce::MathConstants<float>::twoPi;
-            sweep.second += juce::MathConstants<float>::twoPi;
+            const auto turns = std::ceil (-sweep.first / juce::MathConstants<float>::twoPi);
+            sweep.first += turns * juce::MathConstants<float>::twoPi;
+            sweep.second += turns * juce::MathConstants<float>::twoPi;
         }
 
-        if (sweep.second > sweep.first)
+        if (sweep.first >= 0.0f && sweep.second > sweep.first)
             slider.setRotaryParameters (sweep.first, sweep.second, true);
     }
     else

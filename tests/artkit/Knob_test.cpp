@@ -143,6 +143,9 @@ TEST_F (KnobTest, SweepKeepsItsValuesWhenTheDocumentsCannotGiveOne)
         {R"({ "knob": { "startDegrees": 100, "endDegrees": 50 } })", 1.2f * pi, 2.8f * pi},
         {R"({ "knob": { "startDegrees": -90, "endDegrees": 90 } })", 1.5f * pi, 2.5f * pi},
         {R"({ "knob": { "startDegrees": 0, "endDegrees": 270 } })", 0.0f, 1.5f * pi},
+        {R"({ "knob": { "startDegrees": -360, "endDegrees": 0 } })", 0.0f, 2.0f * pi},
+        {R"({ "knob": { "startDegrees": -500, "endDegrees": -400 } })", 220.0f / 180.0f * pi,
+         320.0f / 180.0f * pi},
     };
 
     for (auto& c : cases)
@@ -153,6 +156,14 @@ TEST_F (KnobTest, SweepKeepsItsValuesWhenTheDocumentsCannotGiveOne)
         auto sweep = knob.slider.getRotaryParameters();
         EXPECT_NEAR (sweep.startAngleRadians, c.start, 1e-4f) << c.artJson;
         EXPECT_NEAR (sweep.endAngleRadians, c.end, 1e-4f) << c.artJson;
+    }
+
+    // A start far below any turn's precision: settled at once instead of turning forever.
+    {
+        KnobArt art (R"({ "knob": { "startDegrees": -1e30, "endDegrees": 150 } })");
+        qx::Knob knob (processor.state, "gain", "Gain");
+        knob.setArt (&art.bundle, "knob");
+        EXPECT_GE (knob.slider.getRotaryParameters().startAngleRadians, 0.0f);
     }
 
     // Either key absent: the current sweep stays (re-applied with stop at end).
