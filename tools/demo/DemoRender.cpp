@@ -60,6 +60,7 @@ double rmsDb (const juce::AudioBuffer<float>& b)
     return 10.0 * std::log10 (ms + 1e-30);
 }
 
+// 32-bit float WAV: a darker tilt can lift bass peaks above full scale, which integer WAV would clip.
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& b)
 {
     file.deleteFile();
@@ -68,7 +69,7 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& b)
     if (stream == nullptr)
         return false;
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), rate, (unsigned) b.getNumChannels(), 24, {}, 0));
+        wav.createWriterFor (stream.get(), rate, (unsigned) b.getNumChannels(), 32, {}, 0));
     if (writer == nullptr)
         return false;
     stream.release(); // the writer owns it now
