@@ -1,0 +1,117 @@
+// The editor's 30 Hz step: a tick that moves the tilt, with the regions it asks to repaint
+// painted into an image, against a full repaint of the same window; and a tick with nothing
+// moving. Window sizes 900 x 600 and 1800 x 1200 (the design area at 1.5 and 3 times).
+#include "editor/SlantwellEditor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace
+{
+struct Scene
+{
+    SlantwellProcessor processor;
+    std::unique_ptr<SlantwellEditor> editor;
+    juce::Image canvas;
+    juce::RectangleList<int> dirty;
+
+    Scene (int w, int h)
+    {
+        editor = std::make_unique<SlantwellEditor> (processor);
+        editor->setSize (w, h);
+        editor->onRepaintArea = [this] (juce::Rectangle<int> r) { dirty.add (r); };
+        canvas = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+
+        // Decode every picture this size needs before timing: a sweep over every wheel frame
+        // and face.
+        for (int i = 0; i <= 60; ++i)
+        {
+            setTilt (-2.0f + (float) i / 15.0f);
+            editor->tick (0.1f);
+            paint (editor->getLocalBounds());
+        }
+    }
+
+    void setTilt (float dbPerOctave)
+    {
+        auto* p = processor.parameters.getParameter ("tilt");
+        p->setValueNotifyingHost (p->convertTo0to1 (dbPerOctave));
+    }
+
+    void paint (juce::RectangleList<int> area)
+    {
+        juce::Graphics g (canvas);
+        g.reduceClipRegion (area);
+        editor->paintEntireComponent (g, false);
+    }
+};
+
+void tickMovingTilt (benchmark::State& state)
+{
+    Scene s ((int) state.range (0), (int) state.range (1));
+    double phase = 0.0;
+    juce::int64 pixels = 0;
+
+    for (auto _ : state)
+    {
+        // A slow sweep, as a drag or automation gives: the tilt moves on every tick.
+        phase += 0.05;
+        s.setTilt ((float) (1.8 * std::sin (phase)));
+        s.dirty.clear();
+        s.editor->tick (1.0f / 30.0f);
+        s.paint (s.dirty);
+        pixels += s.dirty.getBounds().getWidth() * (juce::int64) s.dirty.getBounds().getHeight();
+    }
+
+    state.counters["dirtyPixels"] = benchmark::Counter ((double) pixels / (double) state.iterations());
+}
+
+void fullRepaint (benchmark::State& state)
+{
+    Scene s ((int) state.range (0), (int) state.range (1));
+    s.setTilt (0.7f); // off a frame: the wheel comes from its cache
+    for (int i = 0; i < 60; ++i)
+        s.editor->tick (1.0f / 30.0f);
+
+    for (auto _ : state)
+        s.paint (s.editor->getLocalBounds());
+}
+
+void tickStill (benchmark::State& state)
+{
+    Scene s ((int) state.range (0), (int) state.range (1));
+    s.setTilt (0.7f);
+    for (int i = 0; i < 30 * 30; ++i) // ease in and let the bag settle
+        s.editor->tick (1.0f / 30.0f);
+
+    for (auto _ : state)
+    {
+        s.dirty.clear();
+        s.editor->tick (1.0f / 30.0f);
+        benchmark::DoNotOptimize (s.dirty.getNumRectangles());
+    }
+
+    if (! s.dirty.isEmpty())
+        state.SkipWithError ("a still scene asked for a repaint");
+}
+} // namespace
+
+BENCHMARK (tickMovingTilt)->Args ({ 900, 600 })->Args ({ 1800, 1200 })->Unit (benchmark::kMicrosecond);
+BENCHMARK (fullRepaint)->Args ({ 900, 600 })->Args ({ 1800, 1200 })->Unit (benchmark::kMicrosecond);
+BENCHMARK (tickStill)->Args ({ 900, 600 })->Unit (benchmark::kMicrosecond);
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    // Keeps the process-wide art cache, and the pictures decoded in it, alive across runs.
+    SlantwellProcessor keeperProcessor;
+    SlantwellEditor keeper (keeperProcessor);
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
