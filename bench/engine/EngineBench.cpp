@@ -45,6 +45,7 @@ void BM_EngineSecondStereo48k (benchmark::State& state)
     primeEngine (engine, rate, 1.25);
     const auto sourceL = noise (48000, 3), sourceR = noise (48000, 4);
     auto l = sourceL, r = sourceR;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         l = sourceL; // the copy is 0.2 % of the work; it keeps the input realistic
@@ -57,11 +58,11 @@ void BM_EngineSecondStereo48k (benchmark::State& state)
         benchmark::DoNotOptimize (l.data());
         benchmark::DoNotOptimize (r.data());
     }
+    const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
+                           static_cast<double> (state.iterations());
     // Per sample frame (both channels), and the fraction of the second of audio spent computing it.
-    state.counters["ns_per_sample"] = benchmark::Counter (
-        48000.0 * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["realtime_fraction"] =
-        benchmark::Counter (1.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_sample"] = seconds / 48000.0 * 1e9;
+    state.counters["realtime_fraction"] = seconds / 1.0;
 }
 BENCHMARK (BM_EngineSecondStereo48k)->Unit (benchmark::kMillisecond);
 
@@ -72,6 +73,7 @@ void BM_SlopeFilterPerSample (benchmark::State& state)
     tiltengine::designSlope (48000.0, std::log2 (1000.0), 1.25, coef, mix);
     double left[6]{}, right[6]{};
     const auto input = noise (4096, 5);
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         double sum = 0.0;
@@ -82,9 +84,8 @@ void BM_SlopeFilterPerSample (benchmark::State& state)
         }
         benchmark::DoNotOptimize (sum);
     }
-    state.SetItemsProcessed (state.iterations() * static_cast<int64_t> (input.size()));
-    state.counters["ns_per_sample"] = benchmark::Counter (
-        4096.0 * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    state.counters["ns_per_sample"] = seconds / static_cast<double> (state.iterations() * input.size()) * 1e9;
 }
 BENCHMARK (BM_SlopeFilterPerSample);
 

@@ -162,6 +162,15 @@ TEST (EngineFrame, MakeupGainFadesContinuouslyAlongTheRamp)
         std::pow (10.0, 4.0 * (tiltengine::cornerWeightSum + 1.0) / 300.0 / 20.0 / 8.0);
     for (size_t i = 1; i < length; ++i)
         ASSERT_LE (gain[i - 1] / gain[i], maxStepRatio) << "sample " << i;
+    // Each control step's change is spread in equal parts over its 8 samples (a straight segment;
+    // float rounding of the output leaves about 1e-7 of noise on each difference).
+    for (size_t segment = 0; segment < 300; ++segment)
+    {
+        const size_t first = 8 * segment;
+        const double slope = gain[first + 1] - gain[first];
+        for (size_t j = 2; j < 8; ++j)
+            ASSERT_NEAR (gain[first + j] - gain[first + j - 1], slope, 1e-6) << "segment " << segment;
+    }
     // The last ramp step's gain is reached on the eighth sample after it, then held.
     for (size_t i = 2400; i < length; ++i)
         ASSERT_NEAR (gain[i], tiltengine::makeupGainFor (2.0), 1e-6) << "sample " << i;
