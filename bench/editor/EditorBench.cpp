@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -23,9 +24,11 @@ struct Scene
         editor->onRepaintArea = [this] (juce::Rectangle<int> r) { dirty.add (r); };
         canvas = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
 
-        // Decode every picture this size needs before timing: a sweep over every wheel frame
-        // and face.
-        for (int i = 0; i <= 60; ++i)
+        // Decode every picture this size needs before timing (once per size: the art cache
+        // keeps them): a sweep over every wheel frame and face.
+        static std::set<int> warmed;
+        const auto firstOfSize = warmed.insert (w).second;
+        for (int i = 0; i <= 60 && firstOfSize; ++i)
         {
             setTilt (-2.0f + (float) i / 15.0f);
             editor->tick (0.1f);
