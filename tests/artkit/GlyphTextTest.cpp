@@ -4,6 +4,7 @@
 #include "TestArt.h"
 
 #include "artkit/GlyphText.h"
+#include "artkit/Palette.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,8 @@ TEST (GlyphText, FontPathWhenSheetUnusable)
         const float width = qx::drawGlyphText (g, bundle, "88", area, centred, 1.0f, fallback);
         EXPECT_FLOAT_EQ (width, 80.0f) << c.label;
         EXPECT_FLOAT_EQ (g.getCurrentFont().getHeight(), 20.0f) << c.label;
+        EXPECT_FALSE (g.getCurrentFont().isBold()) << c.label;
+        EXPECT_EQ (g.getCurrentFont().getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
 
         const auto ink = inkOf (target, fallback);
         EXPECT_GT (ink.fallback, 20) << c.label; // the text, in the plain font and the fallback colour
@@ -247,5 +250,16 @@ TEST (GlyphText, EmptyTextTakesFontPathAndDrawsNothing)
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 100; ++x)
             ASSERT_EQ (target.getPixelAt (x, y).getAlpha(), 0);
+}
+
+TEST (GlyphText, KitFontsAreDefaultFaceAtHeight)
+{
+    const auto plain = qx::plainFont (13.0f), bold = qx::boldFont (16.0f);
+    EXPECT_FLOAT_EQ (plain.getHeight(), 13.0f);
+    EXPECT_FALSE (plain.isBold());
+    EXPECT_FLOAT_EQ (bold.getHeight(), 16.0f);
+    EXPECT_TRUE (bold.isBold());
+    EXPECT_EQ (bold.getTypefaceStyle(), "Bold");
+    EXPECT_EQ (bold.getTypefaceName(), plain.getTypefaceName());
 }
 } // namespace
