@@ -94,6 +94,36 @@ juce::AudioBuffer<float> renderAt (const juce::AudioBuffer<float>& clip, float t
     pivotOut = p.pivotHz.load();
     return out;
 }
+// The same tilt about a pivot held at 1000 Hz (the tracker's estimate is overridden every block),
+// to hear what following the track's own centre changes.
+juce::AudioBuffer<float> renderFixedPivot (const juce::AudioBuffer<float>& clip, float tilt)
+{
+    TiltEngine engine;
+    engine.prepare (rate);
+    engine.setTiltImmediate (tilt);
+    juce::AudioBuffer<float> out (clip);
+    for (int start = 0; start < out.getNumSamples(); start += blockSize)
+    {
+        engine.setPivotHz (1000.0);
+        float* channels[2] = { out.getWritePointer (0, start), out.getWritePointer (1, start) };
+        engine.process (channels, 2, juce::jmin (blockSize, out.getNumSamples() - start));
+    }
+    return out;
+}
+
+// Level of (a - b) relative to b, in dB.
+double differenceDb (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    double diff = 0.0, ref = 0.0;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+        {
+            const double d = (double) a.getSample (c, i) - b.getSample (c, i);
+            diff += d * d;
+            ref += (double) b.getSample (c, i) * b.getSample (c, i);
+        }
+    return 10.0 * std::log10 ((diff + 1e-30) / (ref + 1e-30));
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -122,6 +152,14 @@ int main (int argc, char** argv)
             return 1;
         std::printf ("  tilt %+.1f dB/oct  output RMS %6.2f dBFS, tracked pivot %7.1f Hz  -> %s\n", tilt, rmsDb (out),
                      pivot, file.getFullPathName().toRawUTF8());
+
+        const auto fixed = renderFixedPivot (clip, tilt);
+        const auto fixedName = juce::String ("demo-tilt") + (tilt > 0 ? "+" : "") + juce::String (tilt, 1) + "-pivot1k.wav";
+        if (! writeWav (outDir.getChildFile (fixedName), fixed))
+            return 1;
+        std::printf ("                    about a fixed 1000 Hz pivot instead: RMS %6.2f dBFS, differs by %6.1f dB "
+                     "relative  -> %s\n",
+                     rmsDb (fixed), differenceDb (out, fixed), outDir.getChildFile (fixedName).getFullPathName().toRawUTF8());
     }
     return 0;
 }
