@@ -4,7 +4,6 @@
 #include "processor/SlantwellProcessor.h"
 
 #include <gtest/gtest.h>
-#include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <cmath>
@@ -62,11 +61,4 @@ TEST (Concurrency, StateCallsRaceTheAudioThreadCleanly)
     EXPECT_TRUE (finite.load());
     EXPECT_EQ (p.pendingPivotHz.load(), 0.0f) << "the last restored pivot was taken by a block";
     EXPECT_GE (p.blockCounter.load(), 2000);
-}
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    ::testing::InitGoogleTest (&argc, argv);
-    return RUN_ALL_TESTS();
 }

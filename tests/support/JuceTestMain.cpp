@@ -1,4 +1,5 @@
-// Test entry point: plug-in hosting runs on JUCE's message thread.
+// Test entry point for suites that use JUCE: the message manager (parameter state, plug-in hosting,
+// timers) lives on the thread that runs the tests.
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
