@@ -36,9 +36,9 @@ void buildPassTables (const std::vector<std::complex<double>>& twiddles, int ord
         const size_t stride = n / (4 * h);
         tables.offset.push_back (static_cast<std::int32_t> (tables.values.size()));
         for (size_t group = 0; group < h; group += 4)
-            // Passes over more than an outer block stream from memory: they keep W^j only and
-            // form W^2j and W^3j from it, which halves what they read.
-            for (size_t m = 1; m <= (4 * h > outerBlock ? 1 : 3); ++m)
+            // Passes over more than an inner block run out of the first-level cache: they keep W^j
+            // only and form W^2j and W^3j from it, so their tables are a third of the size.
+            for (size_t m = 1; m <= (4 * h > innerBlock ? 1 : 3); ++m)
             {
                 for (size_t j = group; j < group + 4; ++j)
                     tables.values.push_back (twiddle (m * j * stride).real());
@@ -240,7 +240,7 @@ inline __attribute__ ((always_inline)) void runPasses (double* re, double* im, c
         }
         size_t pass = pass2;
         for (size_t h = h2; 4 * h <= block2; h *= 4, ++pass)
-            radix4Pass<false> (re + b2, im + b2, block2, h, w + tables.offset[pass]);
+            radix4Pass<true> (re + b2, im + b2, block2, h, w + tables.offset[pass]);
     }
 
     size_t pass = pass2, h = h2;

@@ -33,7 +33,7 @@ private:
 // Twiddles copied from the N/2-entry table into the order each pass reads them, so no pass reads
 // the table with a stride. Radix-4 pass p (quarter length h = 4^(p+1), or 2 x 4^(p+1) for an odd
 // order) holds, for each group of four j (j = 0..h-1), W^j, W^2j, W^3j (W = e^(-2 pi i / 4h)) as
-// re[4], im[4] of each, from offset[p].
+// re[4], im[4] of each, from offset[p]; passes longer than 1024 points hold W^j alone.
 struct FftPassTables
 {
     std::vector<double> values;

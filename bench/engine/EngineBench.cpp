@@ -121,34 +121,46 @@ void BM_AnalyseFrame (benchmark::State& state)
 }
 BENCHMARK (BM_AnalyseFrame)->Arg (48000)->Arg (192000)->Unit (benchmark::kMicrosecond);
 
-// The 64-sample block that contains the hop: the rest of the hop runs untimed, this block is timed
-// on its own. deadline_fraction = block time / (64 / rate).
-void BM_WorstBlock64 (benchmark::State& state)
+// The 64-sample block that contains the hop (range 1 = 1) or, for comparison, the one before it
+// (range 1 = 0): the rest of the hop runs untimed and the chosen block is timed on its own.
+// deadline_fraction = block time / (64 / rate).
+void BM_Block64 (benchmark::State& state)
 {
     const double rate = static_cast<double> (state.range (0));
+    const bool withAnalysis = state.range (1) != 0;
     TiltEngine engine;
     primeEngine (engine, rate, 1.5);
     const int hop = engine.getHopSize();
     auto l = noise (static_cast<size_t> (hop), 6), r = noise (static_cast<size_t> (hop), 7);
     // Align to a hop: after a reset the analysis runs on the last sample of each hop.
     engine.reset();
+    const int timedStart = withAnalysis ? hop - 64 : hop - 128;
     double total = 0.0;
     for (auto _ : state)
     {
-        for (int pos = 0; pos + 64 < hop; pos += 64)
+        for (int pos = 0; pos < hop; pos += 64)
         {
             float* channels[] = {l.data() + pos, r.data() + pos};
+            if (pos != timedStart)
+            {
+                engine.process (channels, 2, 64);
+                continue;
+            }
+            const auto start = std::chrono::steady_clock::now();
             engine.process (channels, 2, 64);
+            const auto stop = std::chrono::steady_clock::now();
+            const double seconds = std::chrono::duration<double> (stop - start).count();
+            total += seconds;
+            state.SetIterationTime (seconds);
         }
-        float* last[] = {l.data() + hop - 64, r.data() + hop - 64};
-        const auto start = std::chrono::steady_clock::now();
-        engine.process (last, 2, 64);
-        const auto stop = std::chrono::steady_clock::now();
-        const double seconds = std::chrono::duration<double> (stop - start).count();
-        total += seconds;
-        state.SetIterationTime (seconds);
     }
     state.counters["deadline_fraction"] = total / static_cast<double> (state.iterations()) / (64.0 / rate);
 }
-BENCHMARK (BM_WorstBlock64)->Arg (48000)->Arg (192000)->UseManualTime()->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_Block64)
+    ->ArgNames ({"rate", "analysis"})
+    ->Args ({48000, 1})
+    ->Args ({192000, 1})
+    ->Args ({48000, 0})
+    ->UseManualTime()
+    ->Unit (benchmark::kMicrosecond);
 } // namespace
