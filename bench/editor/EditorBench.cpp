@@ -81,6 +81,23 @@ void fullRepaint (benchmark::State& state)
         s.paint (s.editor->getLocalBounds());
 }
 
+void repaintMovedAreaOnly (benchmark::State& state)
+{
+    // The region one moving tick asks for, painted again and again with the wheel cache valid:
+    // the difference to tickMovingTilt is the tick itself and the wheel's re-rendering.
+    Scene s ((int) state.range (0), (int) state.range (1));
+    s.setTilt (0.7f);
+    s.dirty.clear();
+    s.editor->tick (1.0f / 30.0f);
+    const auto area = s.dirty;
+    s.paint (area);
+
+    for (auto _ : state)
+        s.paint (area);
+
+    state.counters["dirtyPixels"] = (double) area.getBounds().getWidth() * area.getBounds().getHeight();
+}
+
 void tickStill (benchmark::State& state)
 {
     Scene s ((int) state.range (0), (int) state.range (1));
@@ -102,6 +119,7 @@ void tickStill (benchmark::State& state)
 
 BENCHMARK (tickMovingTilt)->Args ({ 900, 600 })->Args ({ 1800, 1200 })->Unit (benchmark::kMicrosecond);
 BENCHMARK (fullRepaint)->Args ({ 900, 600 })->Args ({ 1800, 1200 })->Unit (benchmark::kMicrosecond);
+BENCHMARK (repaintMovedAreaOnly)->Args ({ 900, 600 })->Args ({ 1800, 1200 })->Unit (benchmark::kMicrosecond);
 BENCHMARK (tickStill)->Args ({ 900, 600 })->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)

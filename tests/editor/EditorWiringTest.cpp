@@ -62,27 +62,19 @@ TEST (ProductArt, TableAndLayoutAreWhatTheSceneExpects)
     EXPECT_STREQ (source.names[111], "logo1x_png");
     EXPECT_STREQ (source.names[113], "logo3x_png");
 
-    // The shipped layout is the table the geometry was built for.
+    // The shipped layout is the table the geometry was built for, entry by entry.
     SlantwellProcessor p;
-    SlantwellEditor editor (p);
-    const auto shipped = editor.geometry().layout;
+    SlantwellEditor editor (p); // holds the art cache
+    auto* store = qx::ArtStoreCache::shared()->storeFor (source);
     const auto table = layoutTable();
-    const auto fixture = tableLayout();
-    EXPECT_EQ (shipped.bed, fixture.bed);
-    EXPECT_EQ (shipped.wheelRim, fixture.wheelRim);
-    EXPECT_EQ (shipped.holeRing, fixture.holeRing);
-    EXPECT_EQ (shipped.tiltDegrees, 5.0f);
-    EXPECT_EQ (shipped.frameTurn, 54.0f);
-    EXPECT_EQ (shipped.holeRingTilt, 5.818f);
-    for (int i = 0; i < 4; ++i)
-    {
-        EXPECT_EQ (shipped.leg[(size_t) i], fixture.leg[(size_t) i]);
-        EXPECT_EQ (shipped.legSplit[(size_t) i], fixture.legSplit[(size_t) i]);
-        EXPECT_EQ (shipped.legInner[(size_t) i], fixture.legInner[(size_t) i]);
-    }
+    for (const auto& [name, rect] : table)
+        EXPECT_EQ (store->documents().rect (name, { -1, -1, -1, -1 }), rect) << name;
+
+    EXPECT_EQ (editor.geometry().layout.tiltDegrees, 5.0f);
+    EXPECT_EQ (editor.geometry().layout.frameTurn, 54.0f);
+    EXPECT_EQ (editor.geometry().layout.legSplit[2], juce::Point<float> (384.77f, 345.7f));
 
     // Every scene picture at every density is its layout rectangle times the density.
-    auto* store = qx::ArtStoreCache::shared()->storeFor (source);
     juce::StringArray names { "bag", "bed", "handle", "hole", "stand", "tube" };
     for (int i = 0; i < 4; ++i)
         names.addArray (juce::StringArray { "leg" + juce::String (i), "leg" + juce::String (i) + "Inner" });

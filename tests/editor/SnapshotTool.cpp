@@ -42,8 +42,14 @@ int main (int argc, char** argv)
     SlantwellEditor editor (processor);
     editor.setSize (900, 600);
     setTilt (processor, -2.0f);
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 20; ++i)
         editor.tick (1.0f / 30.0f);
     save (renderEditor (editor), "editor_900x600_swing.png");
+
+    // The fallback face: the mint knob and the bed icon, with "face3" left out of the table.
+    setTilt (processor, 1.2f);
+    SlantwellEditor fallback (processor, productArtWithout ("face3"));
+    fallback.setSize (900, 600);
+    save (renderEditor (fallback), "editor_900x600_fallback.png");
     return 0;
 }
