@@ -59,7 +59,6 @@ namespace
 // Four doubles: two SSE2 halves in the baseline build, one AVX register in the AVX2 build. Loads and
 // stores go through memcpy, so no alignment is assumed.
 typedef double Vec __attribute__ ((vector_size (32)));
-typedef long long VecIndex __attribute__ ((vector_size (32)));
 
 inline __attribute__ ((always_inline)) Vec load (const double* p)
 {
@@ -76,14 +75,14 @@ inline __attribute__ ((always_inline)) void store (double* p, Vec v)
 // Rows a, b, c, d become columns: out[l] = (a[l], b[l], c[l], d[l]).
 inline __attribute__ ((always_inline)) void transpose (Vec a, Vec b, Vec c, Vec d, Vec out[4])
 {
-    const Vec t0 = __builtin_shuffle (a, b, VecIndex{0, 4, 2, 6});
-    const Vec t1 = __builtin_shuffle (a, b, VecIndex{1, 5, 3, 7});
-    const Vec t2 = __builtin_shuffle (c, d, VecIndex{0, 4, 2, 6});
-    const Vec t3 = __builtin_shuffle (c, d, VecIndex{1, 5, 3, 7});
-    out[0] = __builtin_shuffle (t0, t2, VecIndex{0, 1, 4, 5});
-    out[1] = __builtin_shuffle (t1, t3, VecIndex{0, 1, 4, 5});
-    out[2] = __builtin_shuffle (t0, t2, VecIndex{2, 3, 6, 7});
-    out[3] = __builtin_shuffle (t1, t3, VecIndex{2, 3, 6, 7});
+    const Vec t0 = __builtin_shufflevector (a, b, 0, 4, 2, 6);
+    const Vec t1 = __builtin_shufflevector (a, b, 1, 5, 3, 7);
+    const Vec t2 = __builtin_shufflevector (c, d, 0, 4, 2, 6);
+    const Vec t3 = __builtin_shufflevector (c, d, 1, 5, 3, 7);
+    out[0] = __builtin_shufflevector (t0, t2, 0, 1, 4, 5);
+    out[1] = __builtin_shufflevector (t1, t3, 0, 1, 4, 5);
+    out[2] = __builtin_shufflevector (t0, t2, 2, 3, 6, 7);
+    out[3] = __builtin_shufflevector (t1, t3, 2, 3, 6, 7);
 }
 
 // First pass: radix-4 butterflies of adjacent groups of four, all twiddles 1 (and -i inside).
@@ -362,7 +361,7 @@ loadFrameFirstPass (const double* left, const double* right, const double* windo
 
 inline __attribute__ ((always_inline)) Vec reversed (Vec v)
 {
-    return __builtin_shuffle (v, VecIndex{3, 2, 1, 0});
+    return __builtin_shufflevector (v, v, 3, 2, 1, 0);
 }
 
 inline __attribute__ ((always_inline)) double binPower (const double* re, const double* im, size_t n,
