@@ -13,10 +13,12 @@ constexpr size_t innerBlock = 1024, outerBlock = 8192;
 
 void SplitComplex::resize (size_t n)
 {
-    constexpr size_t gap = 64;
+    constexpr size_t gap = 64, lineDoubles = 8;
     count = n;
-    imOffset = n + gap;
-    storage.assign (2 * n + gap, 0.0);
+    storage.assign (2 * n + gap + lineDoubles, 0.0);
+    const auto address = reinterpret_cast<std::uintptr_t> (storage.data());
+    reOffset = ((64 - address % 64) % 64) / sizeof (double);
+    imOffset = reOffset + n + gap;
 }
 
 void buildPassTables (const std::vector<std::complex<double>>& twiddles, int order, FftPassTables& tables)

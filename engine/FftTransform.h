@@ -14,20 +14,21 @@
 namespace tiltengine
 {
 // N complex values: the real parts, then the imaginary parts in the same allocation, 64 doubles
-// past the end of the real run so that re[i] and im[i] never fall into the same cache set.
+// past the end of the real run so that re[i] and im[i] never fall into the same cache set. Both
+// runs start on a 64-byte line, so a first-pass group of eight fills exactly one line.
 class SplitComplex
 {
 public:
     void resize (size_t n);
     size_t size() const { return count; }
-    double* re() { return storage.data(); }
+    double* re() { return storage.data() + reOffset; }
     double* im() { return storage.data() + imOffset; }
-    const double* re() const { return storage.data(); }
+    const double* re() const { return storage.data() + reOffset; }
     const double* im() const { return storage.data() + imOffset; }
 
 private:
     std::vector<double> storage;
-    size_t count = 0, imOffset = 0;
+    size_t count = 0, reOffset = 0, imOffset = 0;
 };
 
 // Twiddles copied from the N/2-entry table into the order each pass reads them, so no pass reads
