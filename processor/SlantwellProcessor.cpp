@@ -1,4 +1,5 @@
 #include "processor/SlantwellProcessor.h"
+#include "processor/StateXml.h"
 
 #include "editor/SlantwellEditor.h"
 
@@ -10,36 +11,6 @@ namespace
 const juce::String tiltId { "tilt" };
 constexpr double minPivotHz = 40.0;
 constexpr double maxPivotHz = 8000.0;
-
-// The framework's binary XML framing ("VC2!", byte count, UTF-8 text), read like getXmlFromBinary
-// except that a document that does not parse cleanly (a truncated session chunk, say) is refused
-// instead of being half-applied.
-std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= 8)
-        return {};
-    const auto* bytes = static_cast<const juce::uint8*> (data);
-    if (juce::ByteOrder::littleEndianInt (bytes) != 0x21324356u)
-        return {};
-    const auto count = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
-    if (count <= 0)
-        return {};
-    // JUCE's XML reader can run past the end of a string holding malformed UTF-8: refuse it first.
-    const auto* utf8 = reinterpret_cast<const char*> (bytes + 8);
-    const int length = juce::jmin (count, sizeInBytes - 8);
-    if (! juce::CharPointer_UTF8::isValidString (utf8, length))
-        return {};
-    const auto text = juce::String::fromUTF8 (utf8, length);
-    juce::XmlDocument document (text);
-    auto xml = document.getDocumentElement();
-    if (xml == nullptr || document.getLastParseError().isNotEmpty())
-        return {};
-    // The parser accepts a document cut off inside its root tag; a complete one closes its root.
-    const auto body = text.trimEnd();
-    if (! body.endsWith ("/>") && ! body.endsWith ("</" + xml->getTagName() + ">"))
-        return {};
-    return xml;
-}
 
 // A stored number, or NaN when the text is not a plain finite number.
 double storedNumber (const juce::var* stored)
@@ -192,7 +163,7 @@ void SlantwellProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void SlantwellProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = readStateXml (data, sizeInBytes);
+    auto xml = state_xml::readFromBinary (data, sizeInBytes);
     if (xml == nullptr || xml->getTagName() != parameters.state.getType().toString()) // exact, not case-blind
         return;
 
