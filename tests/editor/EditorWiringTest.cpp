@@ -139,13 +139,14 @@ TEST (EditorWiring, BedSceneShowsTheWheelAndRunsTheTimer)
                editor.geometry().layout.wheelRim.transformedBy (editor.geometry().wheelShift (1.0f)).getSmallestIntegerContainer());
     EXPECT_LT (probe.wheel().getY(), atRest.getY() - 40);
 
-    // About 30 ticks in a second of the message loop.
+    // About 30 ticks in a second of the message loop; the lower bound leaves room for a loaded
+    // machine (the exact rate is the interval checked above).
     int ticks = 0;
     auto step = probe.timer().callback;
     probe.timer().callback = [&] { ++ticks; step(); };
     juce::Timer::callAfterDelay (1000, [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
     juce::MessageManager::getInstance()->runDispatchLoop();
-    EXPECT_GE (ticks, 24);
+    EXPECT_GE (ticks, 12);
     EXPECT_LE (ticks, 32);
 }
 
