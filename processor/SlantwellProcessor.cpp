@@ -103,10 +103,11 @@ void SlantwellProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     if (engine.hasPivotEstimate())
         pivotHz.store ((float) engine.currentPivotHz(), std::memory_order_relaxed);
 
+    // Largest channel RMS of the output: squares in single precision, summed in double.
     float level = 0.0f;
     if (numSamples > 0 && ! buffer.hasBeenCleared())
     {
-        for (int c = 0; c < juce::jmin (n, bufferChannels); ++c)
+        for (int c = 0; c < processed; ++c)
         {
             const float* x = buffer.getReadPointer (c);
             double sum = 0.0;
