@@ -166,6 +166,27 @@ inline __attribute__ ((always_inline)) void radix4Pass (double* re, double* im, 
     }
 }
 
+// 4-point DFT of inputs already in bit-reversed order (x0, x1, x2, x3 = residues 0, 2, 1, 3), as
+// two radix-2 stages: t0 = x0 + x1, t1 = x0 - x1, t2 = x2 + x3, t3 = x2 - x3, then
+// y0 = t0 + t2, y1 = t1 - i t3, y2 = t0 - t2, y3 = t1 + i t3. T is a double or a lane vector.
+template <typename T>
+inline __attribute__ ((always_inline)) void dft4 (T x0r, T x0i, T x1r, T x1i, T x2r, T x2i, T x3r, T x3i, T* yr,
+                                                  T* yi)
+{
+    const T t0r = x0r + x1r, t0i = x0i + x1i;
+    const T t1r = x0r - x1r, t1i = x0i - x1i;
+    const T t2r = x2r + x3r, t2i = x2i + x3i;
+    const T t3r = x2r - x3r, t3i = x2i - x3i;
+    yr[0] = t0r + t2r;
+    yi[0] = t0i + t2i;
+    yr[1] = t1r + t3i;
+    yi[1] = t1i - t3r;
+    yr[2] = t0r - t2r;
+    yi[2] = t0i - t2i;
+    yr[3] = t1r - t3i;
+    yi[3] = t1i + t3r;
+}
+
 constexpr double halfSqrt2 = 0.70710678118654752440; // |W_8| components
 
 // First pass of an odd order: radix-8 butterflies of adjacent groups of eight. Positions 8q..8q+7
@@ -180,20 +201,8 @@ inline __attribute__ ((always_inline)) void firstPass8 (double* __restrict re, d
         for (size_t half = 0; half < 2; ++half)
         {
             const size_t o = b + 4 * half;
-            const double t0r = re[o] + re[o + 1], t0i = im[o] + im[o + 1];
-            const double t1r = re[o] - re[o + 1], t1i = im[o] - im[o + 1];
-            const double t2r = re[o + 2] + re[o + 3], t2i = im[o + 2] + im[o + 3];
-            const double t3r = re[o + 2] - re[o + 3], t3i = im[o + 2] - im[o + 3];
-            double* yr = half == 0 ? er : orr;
-            double* yi = half == 0 ? ei : oi;
-            yr[0] = t0r + t2r;
-            yi[0] = t0i + t2i;
-            yr[1] = t1r + t3i;
-            yi[1] = t1i - t3r;
-            yr[2] = t0r - t2r;
-            yi[2] = t0i - t2i;
-            yr[3] = t1r - t3i;
-            yi[3] = t1i + t3r;
+            dft4 (re[o], im[o], re[o + 1], im[o + 1], re[o + 2], im[o + 2], re[o + 3], im[o + 3],
+                  half == 0 ? er : orr, half == 0 ? ei : oi);
         }
         // W_8^k O[k]: k = 1: (1 - i) / sqrt 2; k = 2: -i; k = 3: -(1 + i) / sqrt 2.
         const double pr[4] = {orr[0], halfSqrt2 * (orr[1] + oi[1]), oi[2], halfSqrt2 * (oi[3] - orr[3])};
@@ -294,20 +303,7 @@ loadFrameFirstPass (const double* left, const double* right, const double* windo
             for (size_t half = 0; half < radix / 4; ++half)
             {
                 const size_t m0 = half, m1 = half + 2 * step, m2 = half + step, m3 = half + 3 * step;
-                const Vec t0r = fr[m0] + fr[m1], t0i = fi[m0] + fi[m1];
-                const Vec t1r = fr[m0] - fr[m1], t1i = fi[m0] - fi[m1];
-                const Vec t2r = fr[m2] + fr[m3], t2i = fi[m2] + fi[m3];
-                const Vec t3r = fr[m2] - fr[m3], t3i = fi[m2] - fi[m3];
-                Vec* outR = yr + 4 * half;
-                Vec* outI = yi + 4 * half;
-                outR[0] = t0r + t2r;
-                outI[0] = t0i + t2i;
-                outR[1] = t1r + t3i;
-                outI[1] = t1i - t3r;
-                outR[2] = t0r - t2r;
-                outI[2] = t0i - t2i;
-                outR[3] = t1r - t3i;
-                outI[3] = t1i + t3r;
+                dft4 (fr[m0], fi[m0], fr[m1], fi[m1], fr[m2], fi[m2], fr[m3], fi[m3], yr + 4 * half, yi + 4 * half);
             }
             if constexpr (radix == 8)
             {
