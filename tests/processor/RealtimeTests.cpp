@@ -1,9 +1,11 @@
-// The audio thread allocates nothing: processBlock is run under an allocation guard over many
-// blocks of varying sizes, including blocks that run the spectral analysis, at several rates.
+// The audio thread allocates nothing and takes no lock: processBlock is run under a guard over
+// many blocks of varying sizes, including blocks that run the spectral analysis, at several rates.
 #include "ProcessorFixture.h"
 #include "tests/support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 using testing_support::ScopedAllocationGuard;
 
@@ -14,6 +16,20 @@ TEST (Realtime, GuardCatchesAnAllocation)
     delete leak;
     EXPECT_GE (guard.counts().allocations, 2u);
     EXPECT_GE (guard.counts().frees, 2u);
+}
+
+TEST (Realtime, GuardCatchesALock)
+{
+    std::mutex mutex;
+    juce::CriticalSection section;
+    ScopedAllocationGuard guard;
+    {
+        std::lock_guard<std::mutex> l (mutex);
+    }
+    {
+        const juce::ScopedLock l (section);
+    }
+    EXPECT_GE (guard.counts().locks, 2u);
 }
 
 TEST (Realtime, ProcessBlockAllocatesNothing)
@@ -42,12 +58,14 @@ TEST (Realtime, ProcessBlockAllocatesNothing)
                     p->processBlock (view, midi);
                     counts.allocations += guard.counts().allocations;
                     counts.frees += guard.counts().frees;
+                    counts.locks += guard.counts().locks;
                 }
                 done += n;
                 ++k;
             }
             EXPECT_EQ (counts.allocations, 0u) << rate << " Hz, " << channels << " channels";
             EXPECT_EQ (counts.frees, 0u) << rate << " Hz, " << channels << " channels";
+            EXPECT_EQ (counts.locks, 0u) << rate << " Hz, " << channels << " channels";
             EXPECT_TRUE (p->pivotHz.load() > 0.0f) << "the analysis must have run";
         }
     }

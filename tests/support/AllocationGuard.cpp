@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <new>
 
+#include <dlfcn.h>
+#include <pthread.h>
+
 extern "C"
 {
 void* __libc_malloc (std::size_t);
@@ -17,11 +20,34 @@ namespace
 thread_local bool watching = false;
 thread_local std::size_t allocationCount = 0;
 thread_local std::size_t freeCount = 0;
+thread_local std::size_t lockCount = 0;
 
 inline void noteAllocation()
 {
     if (watching)
         ++allocationCount;
+}
+
+// The real lock functions, looked up on first use (a lock may be taken before static
+// initialisation reaches this file); the look-up happens long before any guard is alive.
+template <typename Fn> Fn next (Fn& cached, const char* name)
+{
+    if (cached == nullptr)
+        cached = reinterpret_cast<Fn> (dlsym (RTLD_NEXT, name));
+    return cached;
+}
+
+using MutexFn = int (*) (pthread_mutex_t*);
+using RwlockFn = int (*) (pthread_rwlock_t*);
+MutexFn realMutexLock = nullptr;
+MutexFn realMutexTrylock = nullptr;
+RwlockFn realRdlock = nullptr;
+RwlockFn realWrlock = nullptr;
+
+inline void noteLock()
+{
+    if (watching)
+        ++lockCount;
 }
 
 inline void noteFree (void* p)
@@ -37,12 +63,13 @@ ScopedAllocationGuard::ScopedAllocationGuard()
 {
     allocationCount = 0;
     freeCount = 0;
+    lockCount = 0;
     watching = true;
 }
 
 ScopedAllocationGuard::~ScopedAllocationGuard() { watching = false; }
 
-AllocationCounts ScopedAllocationGuard::counts() const { return { allocationCount, freeCount }; }
+AllocationCounts ScopedAllocationGuard::counts() const { return { allocationCount, freeCount, lockCount }; }
 } // namespace testing_support
 
 // C allocation entry points: the whole process (JUCE, libstdc++) goes through these.
@@ -70,6 +97,34 @@ void free (void* p)
 {
     noteFree (p);
     __libc_free (p);
+}
+}
+
+// Lock entry points.
+extern "C"
+{
+int pthread_mutex_lock (pthread_mutex_t* m)
+{
+    noteLock();
+    return next (realMutexLock, "pthread_mutex_lock") (m);
+}
+
+int pthread_mutex_trylock (pthread_mutex_t* m)
+{
+    noteLock();
+    return next (realMutexTrylock, "pthread_mutex_trylock") (m);
+}
+
+int pthread_rwlock_rdlock (pthread_rwlock_t* l)
+{
+    noteLock();
+    return next (realRdlock, "pthread_rwlock_rdlock") (l);
+}
+
+int pthread_rwlock_wrlock (pthread_rwlock_t* l)
+{
+    noteLock();
+    return next (realWrlock, "pthread_rwlock_wrlock") (l);
 }
 }
 
