@@ -64,7 +64,7 @@ juce::var ArtDocuments::find (const juce::String& dottedPath) const
         }
 
         // JSON null parses to a void var: it does not hide the same key in an earlier document.
-        if (found && !current->isVoid())
+        if (found && ! current->isVoid())
             return *current;
     }
 
@@ -75,10 +75,10 @@ juce::Rectangle<float> ArtDocuments::rect (const juce::String& name, juce::Recta
 {
     const auto v = find ("layout." + name);
 
-    if (!isRectValue (v))
+    if (! isRectValue (v))
         return fallback;
 
-    return {(float)v[0], (float)v[1], (float)v[2], (float)v[3]};
+    return {(float) v[0], (float) v[1], (float) v[2], (float) v[3]};
 }
 
 bool ArtDocuments::hasRect (const juce::String& name) const
@@ -93,7 +93,7 @@ int ArtDocuments::frames (const juce::String& name, int fallback) const
     if (v.isVoid())
         return fallback;
 
-    const int n = (int)v;
+    const int n = (int) v;
     return n < 2 ? 1 : n;
 }
 
@@ -111,8 +111,8 @@ std::pair<float, float> ArtDocuments::knobRange (std::pair<float, float> fallbac
     if (start.isVoid() || end.isVoid())
         return fallback;
 
-    const float s = (float)start * radiansPerDegree;
-    const float e = (float)end * radiansPerDegree;
+    const float s = (float) start * radiansPerDegree;
+    const float e = (float) end * radiansPerDegree;
     return {s, juce::jmax (s, e)};
 }
 
@@ -124,7 +124,7 @@ std::pair<int, int> ArtDocuments::designSize (std::pair<int, int> fallback) cons
     if (w.isVoid() || h.isVoid())
         return fallback;
 
-    return {(int)w, (int)h};
+    return {(int) w, (int) h};
 }
 
 } // namespace qx

@@ -31,8 +31,8 @@ bool readPngSize (const void* data, int size, int& width, int& height)
 
     auto bigEndian = [bytes] (int offset)
     {
-        return (juce::uint32)bytes[offset] << 24 | (juce::uint32)bytes[offset + 1] << 16 |
-               (juce::uint32)bytes[offset + 2] << 8 | (juce::uint32)bytes[offset + 3];
+        return (juce::uint32) bytes[offset] << 24 | (juce::uint32) bytes[offset + 1] << 16 |
+               (juce::uint32) bytes[offset + 2] << 8 | (juce::uint32) bytes[offset + 3];
     };
 
     const auto w = bigEndian (16), h = bigEndian (20);
@@ -40,8 +40,8 @@ bool readPngSize (const void* data, int size, int& width, int& height)
     if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu)
         return false;
 
-    width = (int)w;
-    height = (int)h;
+    width = (int) w;
+    height = (int) h;
     return true;
 }
 } // namespace
@@ -64,8 +64,8 @@ int ArtImage::densityFor (float scale) const
         return 0;
 
     // ceil (scale - 0.001): a scale just above a whole number stays on that number's density.
-    const double wanted = std::ceil ((double)scale - 0.001);
-    const int d = wanted >= 3.0 ? 3 : (wanted > 1.0 ? (int)wanted : 1); // NaN falls to 1
+    const double wanted = std::ceil ((double) scale - 0.001);
+    const int d = wanted >= 3.0 ? 3 : (wanted > 1.0 ? (int) wanted : 1); // NaN falls to 1
 
     for (int i = d; i <= 3; ++i)
         if (slots[i - 1].data != nullptr && slots[i - 1].size > 0)
@@ -87,8 +87,8 @@ const juce::Image& ArtImage::imageFor (float scale)
 
     auto& s = slots[d - 1];
 
-    if (!s.image.isValid())
-        s.image = juce::ImageFileFormat::loadFrom (s.data, (size_t)s.size);
+    if (! s.image.isValid())
+        s.image = juce::ImageFileFormat::loadFrom (s.data, (size_t) s.size);
 
     return s.image;
 }
@@ -96,12 +96,12 @@ const juce::Image& ArtImage::imageFor (float scale)
 bool ArtImage::draw (juce::Graphics& g, juce::Rectangle<float> area, float scale,
                      juce::RectanglePlacement placement)
 {
-    if (!isDrawableArea (area))
+    if (! isDrawableArea (area))
         return false;
 
     const auto& image = imageFor (scale);
 
-    if (!image.isValid())
+    if (! image.isValid())
         return false;
 
     g.drawImage (image, area, placement, false);
@@ -111,12 +111,12 @@ bool ArtImage::draw (juce::Graphics& g, juce::Rectangle<float> area, float scale
 bool ArtImage::drawFrame (juce::Graphics& g, juce::Rectangle<float> area, float scale, int frameIndex,
                           int frameCount)
 {
-    if (!isDrawableArea (area))
+    if (! isDrawableArea (area))
         return false;
 
     const auto& image = imageFor (scale);
 
-    if (!image.isValid() || frameCount < 1)
+    if (! image.isValid() || frameCount < 1)
         return false;
 
     const int cellWidth = image.getWidth() / frameCount;
@@ -133,15 +133,15 @@ bool ArtImage::drawFrame (juce::Graphics& g, juce::Rectangle<float> area, float 
 
 bool ArtImage::drawRotated (juce::Graphics& g, juce::Rectangle<float> area, float scale, float angleRadians)
 {
-    if (!isDrawableArea (area))
+    if (! isDrawableArea (area))
         return false;
 
     const auto& image = imageFor (scale);
 
-    if (!image.isValid())
+    if (! image.isValid())
         return false;
 
-    const float w = (float)image.getWidth(), h = (float)image.getHeight();
+    const float w = (float) image.getWidth(), h = (float) image.getHeight();
     const float s = area.getWidth() / w;
     const auto centre = area.getCentre();
 
@@ -169,12 +169,12 @@ std::pair<int, int> ArtImage::designSize() const
         w = s.image.getWidth();
         h = s.image.getHeight();
     }
-    else if (!readPngSize (s.data, s.size, w, h))
+    else if (! readPngSize (s.data, s.size, w, h))
     {
         // Not a PNG: decode a throw-away copy; the slot is filled only when a draw needs it.
-        const auto decoded = juce::ImageFileFormat::loadFrom (s.data, (size_t)s.size);
+        const auto decoded = juce::ImageFileFormat::loadFrom (s.data, (size_t) s.size);
 
-        if (!decoded.isValid())
+        if (! decoded.isValid())
             return {0, 0};
 
         w = decoded.getWidth();
@@ -191,7 +191,7 @@ juce::int64 ArtImage::purge()
     for (auto& s : slots)
     {
         if (s.image.isValid())
-            released += (juce::int64)s.image.getWidth() * s.image.getHeight() * 4;
+            released += (juce::int64) s.image.getWidth() * s.image.getHeight() * 4;
 
         s.image = {};
     }

@@ -28,13 +28,13 @@ bool parseResourceName (const juce::String& identifier, juce::String& baseName, 
     // "name_2x": the generator keeps an underscore that stood in the file name.
     if (n >= 3 && stem[n - 3] == '_' && isDensityDigit (stem[n - 2]) && stem[n - 1] == 'x')
     {
-        density = (int)(stem[n - 2] - '0');
+        density = (int) (stem[n - 2] - '0');
         stem = stem.substring (0, n - 3);
     }
     // "name2x": what "name@2x.png" becomes once the "@" is dropped.
     else if (n > 2 && isDensityDigit (stem[n - 2]) && stem[n - 1] == 'x')
     {
-        density = (int)(stem[n - 2] - '0');
+        density = (int) (stem[n - 2] - '0');
         stem = stem.substring (0, n - 2);
     }
 

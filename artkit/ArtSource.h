@@ -10,7 +10,7 @@ namespace qx
     editors built from the same table share one store. */
 struct ArtSource
 {
-    using ResourceGetter = const char* (*)(const char* identifier, int& dataSizeInBytes);
+    using ResourceGetter = const char* (*) (const char* identifier, int& dataSizeInBytes);
 
     const char* const* names = nullptr;   // resource identifiers, e.g. "bag2x_png", "art_json"
     int count = 0;                        // number of identifiers

@@ -18,7 +18,7 @@ ArtStore::ArtStore (const ArtSource& source)
     };
 
     std::vector<Entry> entries;
-    entries.reserve ((size_t)source.count);
+    entries.reserve ((size_t) source.count);
 
     for (int i = 0; i < source.count; ++i)
     {
@@ -79,7 +79,7 @@ ArtImage* ArtStore::image (const juce::String& name) const
 {
     const auto it = images.find (name.toStdString());
 
-    if (it == images.end() || !it->second->isPresent())
+    if (it == images.end() || ! it->second->isPresent())
         return nullptr;
 
     return it->second.get();

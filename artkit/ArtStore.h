@@ -26,7 +26,7 @@ public:
     /** Drops every decoded image; returns the bytes released. */
     juce::int64 purgeImages();
 
-    int imageCount() const noexcept { return (int)images.size(); }
+    int imageCount() const noexcept { return (int) images.size(); }
 
 private:
     ArtDocuments docs;

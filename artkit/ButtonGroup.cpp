@@ -64,7 +64,7 @@ void ButtonGroup::buttonClicked (int index)
 {
     // The index is the parameter's plain value; a click that leaves the button off changes nothing.
     if (attachment != nullptr && buttons[index]->getToggleState())
-        attachment->setValueAsCompleteGesture ((float)index);
+        attachment->setValueAsCompleteGesture ((float) index);
 }
 
 void ButtonGroup::parameterChanged (float plainValue)

@@ -6,7 +6,7 @@
 #include <cmath>
 
 // Product identity comes from the plug-in's compile-time settings.
-#if !defined(JucePlugin_Name) || !defined(JucePlugin_VersionString) || !defined(JucePlugin_Manufacturer)
+#if ! defined(JucePlugin_Name) || ! defined(JucePlugin_VersionString) || ! defined(JucePlugin_Manufacturer)
 #error "qx::EditorBase needs JucePlugin_Name, JucePlugin_VersionString and JucePlugin_Manufacturer"
 #endif
 
@@ -39,7 +39,7 @@ void EditorBase::LogoBadge::paintButton (juce::Graphics& g, bool highlighted, bo
     if (r.getWidth() > 0.0f && r.getHeight() > 0.0f)
         logo->draw (g, r, art->drawScale (g), juce::RectanglePlacement::stretchToFit);
 
-    if (highlighted && !down)
+    if (highlighted && ! down)
     {
         g.setColour (juce::Colours::white.withAlpha (0.08f));
         g.fillEllipse (r);
@@ -187,10 +187,10 @@ juce::Rectangle<int> EditorBase::fittedBounds() const
     if (designWidth <= 0 || designHeight <= 0)
         return local;
 
-    auto k = juce::jmin ((float)local.getWidth() / (float)designWidth,
-                         (float)local.getHeight() / (float)designHeight);
-    auto w = juce::roundToInt (k * (float)designWidth);
-    auto h = juce::roundToInt (k * (float)designHeight);
+    auto k = juce::jmin ((float) local.getWidth() / (float) designWidth,
+                         (float) local.getHeight() / (float) designHeight);
+    auto w = juce::roundToInt (k * (float) designWidth);
+    auto h = juce::roundToInt (k * (float) designHeight);
 
     return {local.getX() + local.getWidth() / 2 - w / 2, local.getY() + local.getHeight() / 2 - h / 2, w, h};
 }
@@ -200,7 +200,7 @@ float EditorBase::contentScale() const
     if (designWidth <= 0)
         return 1.0f;
 
-    return (float)fittedBounds().getWidth() / (float)designWidth;
+    return (float) fittedBounds().getWidth() / (float) designWidth;
 }
 
 juce::Rectangle<int> EditorBase::scaledRect (const juce::String& name, juce::Rectangle<float> fallback) const
@@ -217,7 +217,7 @@ juce::Rectangle<int> EditorBase::contentBounds() const
 {
     if (hasPanelArt() || art.documents.hasRect ("content"))
         return scaledRect ("content",
-                           {12.0f, 30.0f, (float)designWidth - 24.0f, (float)designHeight - 42.0f});
+                           {12.0f, 30.0f, (float) designWidth - 24.0f, (float) designHeight - 42.0f});
 
     // Plain face: the fitted area less a 30-design-pixel title band, then 12 on every side.
     const auto s = contentScale();
@@ -238,7 +238,7 @@ juce::Rectangle<int> EditorBase::logoBounds() const
     const auto s = contentScale();
     const auto f = fittedBounds();
 
-    return {f.getX() + juce::roundToInt (s * ((float)designWidth - 36.0f)),
+    return {f.getX() + juce::roundToInt (s * ((float) designWidth - 36.0f)),
             f.getY() + juce::roundToInt (3.0f * s), juce::roundToInt (24.0f * s),
             juce::roundToInt (24.0f * s)};
 }
@@ -312,7 +312,7 @@ void EditorBase::paint (juce::Graphics& g)
                 juce::Justification::centredRight, true);
 
     g.setColour (colours::edge);
-    g.drawHorizontalLine (f.getY() + band, (float)x, (float)(x + w));
+    g.drawHorizontalLine (f.getY() + band, (float) x, (float) (x + w));
 }
 
 void EditorBase::paintBackdrop (juce::Graphics& g)
@@ -324,7 +324,7 @@ void EditorBase::paintBackdrop (juce::Graphics& g)
 
     const auto& tile = backdrop->imageFor (faceScale (g));
 
-    if (!tile.isValid())
+    if (! tile.isValid())
         return;
 
     g.setTiledImageFill (tile, 0, 0, 1.0f);
@@ -342,9 +342,9 @@ void EditorBase::paintBackdrop (juce::Graphics& g)
     // window's corner radius.
     const auto centre = local.getCentre();
     juce::ColourGradient shade (juce::Colours::transparentBlack, centre,
-                                juce::Colours::black.withAlpha ((juce::uint8)0x4d),
+                                juce::Colours::black.withAlpha ((juce::uint8) 0x4d),
                                 centre.translated (rl, 0.0f), true);
-    shade.addColour (juce::jlimit (0.001, 0.999, (double)(rf / rl)), juce::Colours::transparentBlack);
+    shade.addColour (juce::jlimit (0.001, 0.999, (double) (rf / rl)), juce::Colours::transparentBlack);
     g.setGradientFill (shade);
     g.fillAll();
 }

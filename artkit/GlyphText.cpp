@@ -44,8 +44,8 @@ float drawGlyphText (juce::Graphics& g, const ArtBundle& art, const juce::String
     }
 
     // One cell scaled to the full height of the area, keeping the cell's aspect.
-    const float advance = area.getHeight() / (float)cellHeight * (float)cellWidth;
-    const float total = (float)text.length() * advance;
+    const float advance = area.getHeight() / (float) cellHeight * (float) cellWidth;
+    const float total = (float) text.length() * advance;
 
     float x = area.getX();
 
@@ -57,7 +57,7 @@ float drawGlyphText (juce::Graphics& g, const ArtBundle& art, const juce::String
     juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
-    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
         int index = order.indexOfChar (c);

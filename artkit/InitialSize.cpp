@@ -22,11 +22,11 @@ float initialSizeScale (int designWidth, int designHeight,
         any = true;
     }
 
-    if (!any)
+    if (! any)
         return 1.5f;
 
-    auto s = juce::jmin (0.7f * (float)smallestHeight / (float)designHeight,
-                         0.9f * (float)smallestWidth / (float)designWidth);
+    auto s = juce::jmin (0.7f * (float) smallestHeight / (float) designHeight,
+                         0.9f * (float) smallestWidth / (float) designWidth);
     return juce::jlimit (1.0f, 1.5f, s);
 }
 
@@ -34,7 +34,7 @@ juce::Point<int> initialSizeFor (int designWidth, int designHeight,
                                  const juce::Array<juce::Rectangle<int>>& usableAreas)
 {
     auto s = initialSizeScale (designWidth, designHeight, usableAreas);
-    return {juce::roundToInt ((float)designWidth * s), juce::roundToInt ((float)designHeight * s)};
+    return {juce::roundToInt ((float) designWidth * s), juce::roundToInt ((float) designHeight * s)};
 }
 
 juce::Array<juce::Rectangle<int>> currentUsableDisplayAreas()

@@ -112,7 +112,7 @@ void Knob::setValuePopupEnabled (bool on)
     popupWanted = on;
     popupActive = on && hasKnobArt();
 
-    if (!popupActive)
+    if (! popupActive)
         valueWindow.setVisible (false);
 }
 
@@ -133,7 +133,7 @@ void Knob::mouseEnter (const juce::MouseEvent&)
 
 void Knob::mouseExit (const juce::MouseEvent&)
 {
-    if (!isMouseOverOrDragging (true))
+    if (! isMouseOverOrDragging (true))
         valueWindow.setVisible (false);
 }
 
@@ -157,8 +157,8 @@ void Knob::resized()
 
     slider.setBounds (b);
 
-    const auto x0 = (float)b.getX(), y0 = (float)b.getY();
-    const auto w = (float)b.getWidth(), h = (float)b.getHeight();
+    const auto x0 = (float) b.getX(), y0 = (float) b.getY();
+    const auto w = (float) b.getWidth(), h = (float) b.getHeight();
     valueWindow.setBounds (juce::roundToInt (x0 + (w - 0.62f * w) / 2.0f),
                            juce::roundToInt (y0 + (h - 0.24f * h) / 2.0f + 0.22f * h),
                            juce::roundToInt (0.62f * w), juce::roundToInt (0.24f * h));

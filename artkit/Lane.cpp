@@ -33,7 +33,7 @@ void Lane::setMarker (int index, float position, juce::Colour colour, const juce
     if (index < 0 || index > 3)
         return;
 
-    auto& m = markers[(size_t)index];
+    auto& m = markers[(size_t) index];
     m.position = std::isnan (position) ? 0.0f : juce::jlimit (0.0f, 1.0f, position);
     m.colour = colour;
     m.label = label;
@@ -79,7 +79,7 @@ void Lane::paint (juce::Graphics& g)
 
     for (auto& m : markers)
     {
-        if (!m.visible)
+        if (! m.visible)
             continue;
 
         g.setColour (m.colour);

@@ -33,7 +33,7 @@ public:
     /** index 0..3 (others ignored); position clamped to 0..1; the marker becomes visible. */
     void setMarker (int index, float position, juce::Colour colour, const juce::String& label);
     void clearMarkers();
-    const Marker& getMarker (int index) const { return markers[(size_t)juce::jlimit (0, 3, index)]; }
+    const Marker& getMarker (int index) const { return markers[(size_t) juce::jlimit (0, 3, index)]; }
 
     void paint (juce::Graphics& g) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;

@@ -89,7 +89,7 @@ void LookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& butto
 
         if (strip->drawFrame (g, area, scale, juce::jmin (n - 1, on ? 1 : 0), n))
         {
-            if (highlighted && !down)
+            if (highlighted && ! down)
             {
                 g.setColour (colours::paper.withAlpha (0.08f));
                 g.fillRoundedRectangle (area, 4.0f);
@@ -161,9 +161,10 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
                                     float startAngle, float endAngle, juce::Slider& slider)
 {
     const auto m =
-        (float)static_cast<double> (slider.getProperties().getWithDefault (knobMarginProperty(), 6.0));
-    const juce::Rectangle<float> area ((float)x + m, (float)y + m, juce::jmax (0.0f, (float)width - 2.0f * m),
-                                       juce::jmax (0.0f, (float)height - 2.0f * m));
+        (float) static_cast<double> (slider.getProperties().getWithDefault (knobMarginProperty(), 6.0));
+    const juce::Rectangle<float> area ((float) x + m, (float) y + m,
+                                       juce::jmax (0.0f, (float) width - 2.0f * m),
+                                       juce::jmax (0.0f, (float) height - 2.0f * m));
     const auto cx = area.getCentreX(), cy = area.getCentreY();
     const auto r = juce::jmin (area.getWidth(), area.getHeight()) / 2.0f;
     const auto angle = startAngle + sliderPos * (endAngle - startAngle);
@@ -184,7 +185,7 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
             {
                 drawn = area;
                 didDraw =
-                    image->drawFrame (g, drawn, scale, juce::roundToInt ((float)(n - 1) * sliderPos), n);
+                    image->drawFrame (g, drawn, scale, juce::roundToInt ((float) (n - 1) * sliderPos), n);
             }
             else
             {
@@ -195,7 +196,7 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
 
             if (didDraw)
             {
-                if (!enabled)
+                if (! enabled)
                 {
                     g.setColour (colours::ink.withAlpha (0.55f));
                     g.fillRect (drawn);

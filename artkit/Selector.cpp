@@ -47,7 +47,7 @@ void Selector::mouseDown (const juce::MouseEvent& e)
 {
     const auto items = getNumItems();
 
-    if (mode == Mode::cycle && !e.mods.isRightButtonDown() && items > 0)
+    if (mode == Mode::cycle && ! e.mods.isRightButtonDown() && items > 0)
     {
         // From nothing selected (-1) this selects the first item.
         setSelectedItemIndex ((getSelectedItemIndex() + 1) % items, juce::sendNotificationSync);

@@ -6,9 +6,15 @@ namespace slantwell
 {
 namespace
 {
-juce::Point<float> pointOf (juce::Rectangle<float> r) noexcept { return r.getPosition(); }
+juce::Point<float> pointOf (juce::Rectangle<float> r) noexcept
+{
+    return r.getPosition();
+}
 
-bool hasArea (juce::Rectangle<float> r) noexcept { return r.getWidth() > 0.0f && r.getHeight() > 0.0f; }
+bool hasArea (juce::Rectangle<float> r) noexcept
+{
+    return r.getWidth() > 0.0f && r.getHeight() > 0.0f;
+}
 
 juce::Rectangle<float> under (juce::Rectangle<float> r, const juce::AffineTransform& t) noexcept
 {
@@ -116,7 +122,7 @@ juce::AffineTransform BedGeometry::tubeTransform (float t, float bagDegrees) con
     const auto dy = a.y - b.y;
     const auto s = ((a2.x - b2.x) - (a.x - b.x)) / dy;
     const auto k = (a2.y - b2.y) / dy;
-    return { 1.0f, s, b2.x - s * b.y - b.x, 0.0f, k, b2.y - k * b.y };
+    return {1.0f, s, b2.x - s * b.y - b.x, 0.0f, k, b2.y - k * b.y};
 }
 
 bool BedGeometry::legLifted (int leg, float t) const noexcept
@@ -150,7 +156,7 @@ juce::AffineTransform BedGeometry::legInnerTransform (int leg, float t) const no
     // edge 1.5 px below the leg's unmoved top, so the tube fills the gap.
     const auto narrow = 0.72f;
     const auto d = (s.y + 1.5f - s2.y) / juce::jmax (inner.getHeight(), 0.01f);
-    return { narrow, 0.0f, s2.x - s.x + (1.0f - narrow) * s.x, 0.0f, d, s2.y - d * inner.getY() };
+    return {narrow, 0.0f, s2.x - s.x + (1.0f - narrow) * s.x, 0.0f, d, s2.y - d * inner.getY()};
 }
 
 juce::AffineTransform BedGeometry::frameResidual (float deltaDegrees) const noexcept
@@ -164,8 +170,8 @@ juce::AffineTransform BedGeometry::frameResidual (float deltaDegrees) const noex
     if (f.x == 0.0f && f.y == 0.0f)
         f = h.getPosition();
 
-    const auto s = juce::AffineTransform::scale (h.getWidth(), h.getHeight())
-                       .rotated (toRadians (layout.holeRingTilt));
+    const auto s =
+        juce::AffineTransform::scale (h.getWidth(), h.getHeight()).rotated (toRadians (layout.holeRingTilt));
 
     return juce::AffineTransform::translation (-f.x, -f.y)
         .followedBy (s.inverted())
@@ -194,8 +200,8 @@ juce::Rectangle<float> BedGeometry::sceneBounds (float t, float bagDegrees) cons
     auto r = unionSkippingEmpty (under (layout.bed, bed), under (layout.face, bed));
     r = unionSkippingEmpty (r, under (layout.tube, tubeTransform (t, bagDegrees)));
 
-    const auto wheel = unionSkippingEmpty (under (grownBy (layout.wheelFrames, 5.0f), wheelShift (t)),
-                                           handleBounds (t));
+    const auto wheel =
+        unionSkippingEmpty (under (grownBy (layout.wheelFrames, 5.0f), wheelShift (t)), handleBounds (t));
     r = unionSkippingEmpty (r, grownBy (wheel, 1.5f));
 
     for (int i = 0; i < 4; ++i)
@@ -220,8 +226,8 @@ juce::Rectangle<float> unionSkippingEmpty (juce::Rectangle<float> a, juce::Recta
 
 juce::Rectangle<float> grownBy (juce::Rectangle<float> r, float g) noexcept
 {
-    return { r.getX() - g, r.getY() - g, juce::jmax (0.0f, r.getWidth() + 2.0f * g),
-             juce::jmax (0.0f, r.getHeight() + 2.0f * g) };
+    return {r.getX() - g, r.getY() - g, juce::jmax (0.0f, r.getWidth() + 2.0f * g),
+            juce::jmax (0.0f, r.getHeight() + 2.0f * g)};
 }
 
 juce::AffineTransform designToLocal (float contentScale, juce::Point<int> fittedTopLeft) noexcept

@@ -35,7 +35,10 @@ struct BedLayout
 };
 
 /** Degrees to radians with the single-precision factor the scene uses throughout. */
-inline float toRadians (float degrees) noexcept { return degrees * 0.017453292f; }
+inline float toRadians (float degrees) noexcept
+{
+    return degrees * 0.017453292f;
+}
 
 /** Every transform of the bed scene, as functions of the normalised tilt t (-1 darker ... +1
     brighter) and the bag's swing angle in degrees. All results map design pixels to design

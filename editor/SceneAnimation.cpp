@@ -6,22 +6,22 @@ namespace slantwell
 {
 namespace
 {
-constexpr float tiltTau = 0.12f;             // s
-constexpr float faceThresholds[] = { 0.075f, 0.225f, 0.425f, 0.625f, 0.85f };
+constexpr float tiltTau = 0.12f; // s
+constexpr float faceThresholds[] = {0.075f, 0.225f, 0.425f, 0.625f, 0.85f};
 constexpr float faceHysteresis = 0.015f;
 constexpr float endStop = 0.97f;
-constexpr float endStopKick = 34.0f;         // degrees per second
+constexpr float endStopKick = 34.0f; // degrees per second
 constexpr float steepStart = 0.85f;
-constexpr float steepWidth = 0.14999998f;    // 1.0 - 0.85 in single precision
+constexpr float steepWidth = 0.14999998f; // 1.0 - 0.85 in single precision
 constexpr float transientMargin = 0.12f;
-constexpr double kickSpacing = 0.3;          // s
-constexpr float levelKick = 14.0f;           // degrees per second at full weight and level
-constexpr float stiffness = 31.977518f;      // (2 pi 0.9 Hz)^2, 1/s^2
-constexpr float damping = 1.6964601f;        // 2 x 0.15 x 2 pi 0.9 Hz, 1/s
-constexpr float swingLimit = 9.0f;           // degrees
-constexpr float restAngle = 0.05f;           // degrees
-constexpr float restVelocity = 0.28274333f;  // 0.05 x 2 pi 0.9, degrees per second
-constexpr float bagRepaintStep = 0.02f;      // degrees
+constexpr double kickSpacing = 0.3;         // s
+constexpr float levelKick = 14.0f;          // degrees per second at full weight and level
+constexpr float stiffness = 31.977518f;     // (2 pi 0.9 Hz)^2, 1/s^2
+constexpr float damping = 1.6964601f;       // 2 x 0.15 x 2 pi 0.9 Hz, 1/s
+constexpr float swingLimit = 9.0f;          // degrees
+constexpr float restAngle = 0.05f;          // degrees
+constexpr float restVelocity = 0.28274333f; // 0.05 x 2 pi 0.9, degrees per second
+constexpr float bagRepaintStep = 0.02f;     // degrees
 } // namespace
 
 float approach (float a, float b, float dt, float tau) noexcept
@@ -123,12 +123,13 @@ SceneRepaint SceneAnimation::step (float dt, float peak, int blockCount, float t
 
     SceneRepaint out;
     out.sceneChanged = shownTilt != drawnTilt || faceIndex != drawnFace;
-    out.bagMoved = std::abs (bagAngle - drawnBagAngle) > bagRepaintStep
-                   || (bagAngle != drawnBagAngle && bagAngle == 0.0f);
+    out.bagMoved = std::abs (bagAngle - drawnBagAngle) > bagRepaintStep ||
+                   (bagAngle != drawnBagAngle && bagAngle == 0.0f);
 
     if (out.sceneChanged)
     {
-        out.scene = geometry.sceneBounds (drawnTilt, drawnBagAngle).getUnion (geometry.handleBounds (drawnTilt));
+        out.scene =
+            geometry.sceneBounds (drawnTilt, drawnBagAngle).getUnion (geometry.handleBounds (drawnTilt));
         drawnTilt = shownTilt;
         drawnFace = faceIndex;
         out.scene = out.scene.getUnion (geometry.sceneBounds (drawnTilt, drawnBagAngle))

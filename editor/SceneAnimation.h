@@ -19,10 +19,10 @@ float timerStepSeconds (double nowMs, double lastTickMs) noexcept;
 /** What one tick asks to repaint, in design pixels. */
 struct SceneRepaint
 {
-    bool sceneChanged = false;     // the tilt or the face moved
-    juce::Rectangle<float> scene;  // old and new scene and handle bounds
-    bool bagMoved = false;         // the bag swung by more than 0.02 degrees or came to rest
-    juce::Rectangle<float> bag;    // old and new bag and tube bounds
+    bool sceneChanged = false;    // the tilt or the face moved
+    juce::Rectangle<float> scene; // old and new scene and handle bounds
+    bool bagMoved = false;        // the bag swung by more than 0.02 degrees or came to rest
+    juce::Rectangle<float> bag;   // old and new bag and tube bounds
 };
 
 /** The bed scene's animation state and its 30 Hz step: the eased tilt, the face, the bag's
@@ -30,20 +30,20 @@ struct SceneRepaint
     and the level followers. Painting uses only the drawn values. */
 struct SceneAnimation
 {
-    float shownTilt = 0.0f;        // normalised tilt, eased towards the parameter
-    float drawnTilt = 0.0f;        // the tilt the scene is painted at
-    int faceIndex = 0;             // face chosen for shownTilt
-    int drawnFace = 0;             // face painted
-    float bagAngle = 0.0f;         // degrees, clockwise positive, -9 ... +9
-    float bagVelocity = 0.0f;      // degrees per second
-    float drawnBagAngle = 0.0f;    // degrees
-    bool atEndStop = false;        // |shownTilt| >= 0.97 on the previous tick
-    float levelEnvelope = 0.0f;    // fast follower of the level value e, 0 ... 1
+    float shownTilt = 0.0f;         // normalised tilt, eased towards the parameter
+    float drawnTilt = 0.0f;         // the tilt the scene is painted at
+    int faceIndex = 0;              // face chosen for shownTilt
+    int drawnFace = 0;              // face painted
+    float bagAngle = 0.0f;          // degrees, clockwise positive, -9 ... +9
+    float bagVelocity = 0.0f;       // degrees per second
+    float drawnBagAngle = 0.0f;     // degrees
+    bool atEndStop = false;         // |shownTilt| >= 0.97 on the previous tick
+    float levelEnvelope = 0.0f;     // fast follower of the level value e, 0 ... 1
     float slowLevelEnvelope = 0.0f; // slow follower of e
-    double clock = 0.0;            // seconds, sum of all time steps
-    double lastKickTime = -100.0;  // clock at the last level kick
-    int lastBlockCount = 0;        // the processor's block counter at the previous tick
-    int idleTicks = 1000;          // consecutive ticks without a new audio block, 0 ... 1000
+    double clock = 0.0;             // seconds, sum of all time steps
+    double lastKickTime = -100.0;   // clock at the last level kick
+    int lastBlockCount = 0;         // the processor's block counter at the previous tick
+    int idleTicks = 1000;           // consecutive ticks without a new audio block, 0 ... 1000
 
     /** The state for an editor opening at normalised tilt v: at rest, no easing in. */
     void start (float v, int blockCount) noexcept;

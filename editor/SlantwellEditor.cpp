@@ -11,23 +11,28 @@ namespace
 // The pictures the bed scene cannot do without; the in-between wheel frames and the handle are
 // drawn when present but not required.
 const char* const scenePictures[] = {
-    "bed",       "bag",       "tube",      "stand",     "wheelframe00", "wheelframe14", "hole",
-    "leg0",      "leg1",      "leg2",      "leg3",      "leg0Inner",    "leg1Inner",    "leg2Inner",
-    "leg3Inner", "face0",     "face1",     "face2",     "face3",        "face4",        "face5",
+    "bed",       "bag",   "tube",  "stand", "wheelframe00", "wheelframe14", "hole",
+    "leg0",      "leg1",  "leg2",  "leg3",  "leg0Inner",    "leg1Inner",    "leg2Inner",
+    "leg3Inner", "face0", "face1", "face2", "face3",        "face4",        "face5",
 };
 
-const char* const knobHelp = "Turn left for darker, right for brighter. The tilt pivots on the track's own spectral "
-                             "centre, which it finds by listening and follows slowly, section by section, so the "
-                             "loudness stays where it was. Centre is off. ";
+const char* const knobHelp =
+    "Turn left for darker, right for brighter. The tilt pivots on the track's own spectral "
+    "centre, which it finds by listening and follows slowly, section by section, so the "
+    "loudness stays where it was. Centre is off. ";
 
 const char* const knobDescription = "Tilt, from minus 2 to plus 2 decibels per octave, about the track's own "
                                     "spectral centre. Zero leaves the sound untouched.";
 
-const char* const wheelHelp = " On the face it is the red crank wheel: drag up or down, and the wheel turns, its "
-                              "handle going round like a pointer, while the bed tips feet down (darker) or head "
-                              "down (brighter).";
+const char* const wheelHelp =
+    " On the face it is the red crank wheel: drag up or down, and the wheel turns, its "
+    "handle going round like a pointer, while the bed tips feet down (darker) or head "
+    "down (brighter).";
 
-float absDeterminant (const juce::AffineTransform& t) noexcept { return std::abs (t.getDeterminant()); }
+float absDeterminant (const juce::AffineTransform& t) noexcept
+{
+    return std::abs (t.getDeterminant());
+}
 } // namespace
 
 //==============================================================================
@@ -46,8 +51,8 @@ bool SlantwellEditor::WheelDial::hitTest (int x, int y)
 }
 
 void SlantwellEditor::MintKnobLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
-                                                       float sliderPos, float startAngle, float endAngle,
-                                                       juce::Slider& slider)
+                                                      float sliderPos, float startAngle, float endAngle,
+                                                      juce::Slider& slider)
 {
     qx::LookAndFeel::drawRotarySlider (g, x, y, width, height, sliderPos, startAngle, endAngle, slider);
 
@@ -61,7 +66,8 @@ void SlantwellEditor::MintKnobLook::drawRotarySlider (juce::Graphics& g, int x, 
     const auto cx = (float) x + 6.0f + bw / 2.0f;
     const auto cy = (float) y + 6.0f + bh / 2.0f;
     const auto arcRadius = radius - thickness / 2.0f;
-    const juce::PathStrokeType stroke (thickness + 1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    const juce::PathStrokeType stroke (thickness + 1.0f, juce::PathStrokeType::curved,
+                                       juce::PathStrokeType::rounded);
 
     juce::Path track;
     track.addCentredArc (cx, cy, arcRadius, arcRadius, 0.0f, startAngle, endAngle, true);
@@ -84,17 +90,16 @@ void SlantwellEditor::MintKnobLook::drawRotarySlider (juce::Graphics& g, int x, 
 //==============================================================================
 qx::ArtSource SlantwellEditor::productArt()
 {
-    return { SlantwellArt::namedResourceList, SlantwellArt::namedResourceListSize, SlantwellArt::getNamedResource };
+    return {SlantwellArt::namedResourceList, SlantwellArt::namedResourceListSize,
+            SlantwellArt::getNamedResource};
 }
 
 SlantwellEditor::SlantwellEditor (SlantwellProcessor& p) : SlantwellEditor (p, productArt()) {}
 
 SlantwellEditor::SlantwellEditor (SlantwellProcessor& p, const qx::ArtSource& artSource)
-    : qx::EditorBase (p, artSource, 600, 400),
-      processorRef (p),
-      knob (p.parameters, "tilt", "Tilt"),
-      bedGeometry (slantwell::BedLayout::read (
-          [this] (const juce::String& name) { return art.documents.rect (name, {}); }))
+    : qx::EditorBase (p, artSource, 600, 400), processorRef (p), knob (p.parameters, "tilt", "Tilt"),
+      bedGeometry (slantwell::BedLayout::read ([this] (const juce::String& name)
+                                               { return art.documents.rect (name, {}); }))
 {
     knob.slider.setHelpText (juce::String (knobHelp) + "Double-click" + " to reset.");
     knob.slider.setDescription (knobDescription);
@@ -196,7 +201,8 @@ void SlantwellEditor::tick (float dt)
     if (! hasBedScene())
         return;
 
-    const auto repaints = scene.step (dt, peak, processorRef.blockCounter.load(), normalisedTilt(), bedGeometry);
+    const auto repaints =
+        scene.step (dt, peak, processorRef.blockCounter.load(), normalisedTilt(), bedGeometry);
 
     if (repaints.sceneChanged)
         repaintDesign (repaints.scene);
@@ -233,8 +239,8 @@ void SlantwellEditor::layoutContent (juce::Rectangle<int>)
         return;
     }
 
-    knob.setBounds (scaledRect ("tilt", { 180.0f, 90.0f, 240.0f, 240.0f }));
-    markArea = scaledRect ("mark", { 410.0f, 76.0f, 96.0f, 44.0f });
+    knob.setBounds (scaledRect ("tilt", {180.0f, 90.0f, 240.0f, 240.0f}));
+    markArea = scaledRect ("mark", {410.0f, 76.0f, 96.0f, 44.0f});
 }
 
 void SlantwellEditor::updateWheelBounds()
@@ -328,10 +334,12 @@ void SlantwellEditor::drawWheel (juce::Graphics& g)
     const auto toLocal = designToLocal();
     const auto p = g.getInternalContext().getPhysicalPixelScaleFactor();
 
-    if (! (wheelCache.isValid() && wheelCacheTilt == t && wheelCacheScale == p && wheelCacheTransform == toLocal))
+    if (! (wheelCache.isValid() && wheelCacheTilt == t && wheelCacheScale == p &&
+           wheelCacheTransform == toLocal))
     {
         // Both frames turned to the same angle, in device pixels.
-        const auto m1 = bedGeometry.frameResidual (frame.residual).followedBy (shift).followedBy (toLocal).scaled (p);
+        const auto m1 =
+            bedGeometry.frameResidual (frame.residual).followedBy (shift).followedBy (toLocal).scaled (p);
         const auto m2 = bedGeometry.frameResidual (frame.angle - 6.0f * (float) frame.neighbour)
                             .followedBy (shift)
                             .followedBy (toLocal)
@@ -343,13 +351,15 @@ void SlantwellEditor::drawWheel (juce::Graphics& g)
         if (frame.weight > 0.0f)
             box = box.getUnion (frameRect.transformedBy (m2).getSmallestIntegerContainer());
 
-        box = { box.getX() - 1, box.getY() - 1, juce::jmax (0, box.getWidth() + 2), juce::jmax (0, box.getHeight() + 2) };
+        box = {box.getX() - 1, box.getY() - 1, juce::jmax (0, box.getWidth() + 2),
+               juce::jmax (0, box.getHeight() + 2)};
 
         const auto n = slantwell::supersampleFactor (std::sqrt (absDeterminant (m1)));
         auto image = renderWheelFrame (slantwell::wheelFrameName (frame.nearest), m1, box, n);
 
         if (frame.weight > 0.0f)
-            slantwell::crossFade (image, renderWheelFrame (slantwell::wheelFrameName (frame.neighbour), m2, box, n),
+            slantwell::crossFade (image,
+                                  renderWheelFrame (slantwell::wheelFrameName (frame.neighbour), m2, box, n),
                                   frame.weight);
 
         wheelCache = image;
@@ -363,12 +373,13 @@ void SlantwellEditor::drawWheel (juce::Graphics& g)
         return;
 
     juce::Graphics::ScopedSaveState state (g);
-    g.drawImageTransformed (wheelCache,
-                            juce::AffineTransform::translation ((float) wheelCacheBox.getX(), (float) wheelCacheBox.getY())
-                                .scaled (1.0f / p));
+    g.drawImageTransformed (wheelCache, juce::AffineTransform::translation ((float) wheelCacheBox.getX(),
+                                                                            (float) wheelCacheBox.getY())
+                                            .scaled (1.0f / p));
 }
 
-juce::Image SlantwellEditor::renderWheelFrame (const juce::String& imageName, const juce::AffineTransform& designToDevice,
+juce::Image SlantwellEditor::renderWheelFrame (const juce::String& imageName,
+                                               const juce::AffineTransform& designToDevice,
                                                juce::Rectangle<int> deviceBox, int n)
 {
     auto* image = art.store != nullptr ? art.store->image (imageName) : nullptr;
@@ -387,7 +398,8 @@ void SlantwellEditor::drawBedMark (juce::Graphics& g, juce::Rectangle<float> are
     auto at = [&] (float a, float b) { return juce::Point<float> (x + a * w, y + b * h); };
 
     juce::Path outline;
-    auto segment = [&] (float a0, float b0, float a1, float b1) {
+    auto segment = [&] (float a0, float b0, float a1, float b1)
+    {
         outline.startNewSubPath (at (a0, b0));
         outline.lineTo (at (a1, b1));
     };
@@ -419,7 +431,7 @@ void SlantwellEditor::drawBedMark (juce::Graphics& g, juce::Rectangle<float> are
 
     g.setColour (colour);
     const auto d = 0.14f * h;
-    for (auto a : { 0.18f, 0.82f })
+    for (auto a : {0.18f, 0.82f})
     {
         const auto wheelCentre = at (a, 0.93f).transformedBy (tilt);
         g.drawEllipse (wheelCentre.x - d / 2.0f, wheelCentre.y - d / 2.0f, d, d, 0.8f * c);

@@ -29,7 +29,10 @@ public:
     class Blank : public juce::LookAndFeel_V4
     {
     public:
-        void drawRotarySlider (juce::Graphics&, int, int, int, int, float, float, float, juce::Slider&) override {}
+        void drawRotarySlider (juce::Graphics&, int, int, int, int, float, float, float,
+                               juce::Slider&) override
+        {
+        }
     };
 
     /** The fallback knob: the kit's vector knob plus a mint arc growing from the middle of the

@@ -37,8 +37,8 @@ int supersampleFactor (float q) noexcept
 }
 
 juce::Image renderFrameImage (const juce::Image& src, juce::Rectangle<float> frameRect,
-                              const juce::AffineTransform& designToDevice,
-                              juce::Rectangle<int> deviceBox, int n)
+                              const juce::AffineTransform& designToDevice, juce::Rectangle<int> deviceBox,
+                              int n)
 {
     if (deviceBox.isEmpty())
         return {};
@@ -56,13 +56,12 @@ juce::Image renderFrameImage (const juce::Image& src, juce::Rectangle<float> fra
     {
         juce::Graphics g (big);
         g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-        const auto placement =
-            juce::AffineTransform::scale (frameRect.getWidth() / (float) src.getWidth(),
-                                          frameRect.getHeight() / (float) src.getHeight())
-                .translated (frameRect.getX(), frameRect.getY())
-                .followedBy (designToDevice)
-                .translated ((float) -deviceBox.getX(), (float) -deviceBox.getY())
-                .scaled ((float) n);
+        const auto placement = juce::AffineTransform::scale (frameRect.getWidth() / (float) src.getWidth(),
+                                                             frameRect.getHeight() / (float) src.getHeight())
+                                   .translated (frameRect.getX(), frameRect.getY())
+                                   .followedBy (designToDevice)
+                                   .translated ((float) -deviceBox.getX(), (float) -deviceBox.getY())
+                                   .scaled ((float) n);
         g.drawImageTransformed (src, placement, false);
     }
 

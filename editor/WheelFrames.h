@@ -34,8 +34,8 @@ int supersampleFactor (float devicePixelsPerDesignPixel) noexcept;
     designToDevice into an image covering deviceBox, rendered n times larger and reduced by an
     n x n box filter. Transparent where nothing is drawn; a null image for an empty box. */
 juce::Image renderFrameImage (const juce::Image& src, juce::Rectangle<float> frameRect,
-                              const juce::AffineTransform& designToDevice,
-                              juce::Rectangle<int> deviceBox, int n);
+                              const juce::AffineTransform& designToDevice, juce::Rectangle<int> deviceBox,
+                              int n);
 
 /** Reduces big (n times the size of out) into out: each channel is the rounded mean of its
     n x n block. */

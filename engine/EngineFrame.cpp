@@ -25,7 +25,7 @@ inline double finiteOrZero (float sample)
 
 void TiltEngine::prepare (double rate)
 {
-    if (!(rate > 0.0) || !std::isfinite (rate))
+    if (! (rate > 0.0) || ! std::isfinite (rate))
         rate = 44100.0;
     sampleRate = rate;
 
@@ -64,7 +64,7 @@ void TiltEngine::reset()
 
 void TiltEngine::setTiltImmediate (double dbPerOctave)
 {
-    if (!std::isfinite (dbPerOctave)) // a NaN tilt would poison every shelf: keep the last good one
+    if (! std::isfinite (dbPerOctave)) // a NaN tilt would poison every shelf: keep the last good one
         return;
     tilt = tiltTarget = std::clamp (dbPerOctave, -maxTilt, maxTilt);
     rampLeft = 0;
@@ -72,7 +72,7 @@ void TiltEngine::setTiltImmediate (double dbPerOctave)
 
 void TiltEngine::setTiltTarget (double dbPerOctave)
 {
-    if (!std::isfinite (dbPerOctave))
+    if (! std::isfinite (dbPerOctave))
         return;
     const double value = std::clamp (dbPerOctave, -maxTilt, maxTilt);
     if (value != tiltTarget)
@@ -85,7 +85,7 @@ void TiltEngine::setTiltTarget (double dbPerOctave)
 
 void TiltEngine::setPivotHz (double hz)
 {
-    if (!(hz > 0.0) || !std::isfinite (hz))
+    if (! (hz > 0.0) || ! std::isfinite (hz))
         return;
     const double v = std::clamp (std::log2 (hz), log2MinPivot, log2MaxPivot);
     targetLog2Pivot = glideLog2Pivot = log2Pivot = v;

@@ -170,8 +170,8 @@ inline __attribute__ ((always_inline)) void radix4Pass (double* re, double* im, 
 // two radix-2 stages: t0 = x0 + x1, t1 = x0 - x1, t2 = x2 + x3, t3 = x2 - x3, then
 // y0 = t0 + t2, y1 = t1 - i t3, y2 = t0 - t2, y3 = t1 + i t3. T is a double or a lane vector.
 template <typename T>
-inline __attribute__ ((always_inline)) void dft4 (T x0r, T x0i, T x1r, T x1i, T x2r, T x2i, T x3r, T x3i, T* yr,
-                                                  T* yi)
+inline __attribute__ ((always_inline)) void dft4 (T x0r, T x0i, T x1r, T x1i, T x2r, T x2i, T x3r, T x3i,
+                                                  T* yr, T* yi)
 {
     const T t0r = x0r + x1r, t0i = x0i + x1i;
     const T t1r = x0r - x1r, t1i = x0i - x1i;
@@ -303,7 +303,8 @@ loadFrameFirstPass (const double* left, const double* right, const double* windo
             for (size_t half = 0; half < radix / 4; ++half)
             {
                 const size_t m0 = half, m1 = half + 2 * step, m2 = half + step, m3 = half + 3 * step;
-                dft4 (fr[m0], fi[m0], fr[m1], fi[m1], fr[m2], fi[m2], fr[m3], fi[m3], yr + 4 * half, yi + 4 * half);
+                dft4 (fr[m0], fi[m0], fr[m1], fi[m1], fr[m2], fi[m2], fr[m3], fi[m3], yr + 4 * half,
+                      yi + 4 * half);
             }
             if constexpr (radix == 8)
             {

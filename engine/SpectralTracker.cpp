@@ -99,10 +99,10 @@ void TiltEngine::analyseFrame()
                                       binWeight.data(), framePower.data(), passTables);
 
     const double level = 2.0 * total / (static_cast<double> (n) * windowEnergy);
-    if (!(level > levelGate) || !std::isfinite (level))
+    if (! (level > levelGate) || ! std::isfinite (level))
         return; // silence or a bad frame: the average and the estimate stay as they were
 
-    const bool firstFrame = !averaging; // the first frame after a reset becomes the average
+    const bool firstFrame = ! averaging; // the first frame after a reset becomes the average
     double coefficient = 1.0;
     if (firstFrame)
     {
@@ -151,14 +151,14 @@ void TiltEngine::analyseFrame()
             sumMoment += a * log2Hz[k];
         }
     }
-    if (!(sumPower > 0.0))
+    if (! (sumPower > 0.0))
         return;
     const double centre = sumMoment / sumPower;
-    if (!std::isfinite (centre))
+    if (! std::isfinite (centre))
         return;
 
     targetLog2Pivot = std::clamp (centre, log2MinPivot, log2MaxPivot);
-    if (!estimated) // the first estimate after a reset takes effect at once
+    if (! estimated) // the first estimate after a reset takes effect at once
     {
         glideLog2Pivot = log2Pivot = targetLog2Pivot;
         estimated = true;

@@ -13,9 +13,24 @@ namespace aax
 // The stem formats the wrapper offers, in the order it walks them.
 enum class StemFormat
 {
-    mono, stereo, lcr, lcrs, quad, fiveZero, fiveOne, sixZero, sixOne,
-    sevenZeroSdds, sevenOneSdds, sevenZeroDts, sevenOneDts, sevenZeroTwo, sevenOneTwo,
-    ambisonics1, ambisonics2, ambisonics3
+    mono,
+    stereo,
+    lcr,
+    lcrs,
+    quad,
+    fiveZero,
+    fiveOne,
+    sixZero,
+    sixOne,
+    sevenZeroSdds,
+    sevenOneSdds,
+    sevenZeroDts,
+    sevenOneDts,
+    sevenZeroTwo,
+    sevenOneTwo,
+    ambisonics1,
+    ambisonics2,
+    ambisonics3
 };
 
 juce::AudioChannelSet channelSetFor (StemFormat format);

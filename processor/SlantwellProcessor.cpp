@@ -8,7 +8,7 @@
 
 namespace
 {
-const juce::String tiltId { "tilt" };
+const juce::String tiltId{"tilt"};
 constexpr double minPivotHz = 40.0;
 constexpr double maxPivotHz = 8000.0;
 
@@ -46,8 +46,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout SlantwellProcessor::createPa
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     layout.add (std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { tiltId, 1 }, "Tilt", juce::NormalisableRange<float> (-2.0f, 2.0f, 0.01f, 1.0f, false),
-        0.0f, "dB/oct", juce::AudioProcessorParameter::genericParameter, &SlantwellProcessor::tiltToText));
+        juce::ParameterID{tiltId, 1}, "Tilt",
+        juce::NormalisableRange<float> (-2.0f, 2.0f, 0.01f, 1.0f, false), 0.0f, "dB/oct",
+        juce::AudioProcessorParameter::genericParameter, &SlantwellProcessor::tiltToText));
     return layout;
 }
 
@@ -58,7 +59,10 @@ juce::String SlantwellProcessor::tiltToText (float value, int)
     return (value > 0.0f ? "+" : "-") + juce::String (std::abs (value), 2);
 }
 
-const juce::String SlantwellProcessor::getName() const { return "Slantwell"; }
+const juce::String SlantwellProcessor::getName() const
+{
+    return "Slantwell";
+}
 
 void SlantwellProcessor::prepareToPlay (double sampleRate, int)
 {
@@ -136,17 +140,44 @@ juce::AudioProcessorEditor* SlantwellProcessor::createEditor()
     return new SlantwellEditor (*this);
 }
 
-bool SlantwellProcessor::hasEditor() const { return true; }
-bool SlantwellProcessor::acceptsMidi() const { return false; }
-bool SlantwellProcessor::producesMidi() const { return false; }
-bool SlantwellProcessor::isMidiEffect() const { return false; }
-bool SlantwellProcessor::supportsMPE() const { return false; }
-double SlantwellProcessor::getTailLengthSeconds() const { return 0.0; }
+bool SlantwellProcessor::hasEditor() const
+{
+    return true;
+}
+bool SlantwellProcessor::acceptsMidi() const
+{
+    return false;
+}
+bool SlantwellProcessor::producesMidi() const
+{
+    return false;
+}
+bool SlantwellProcessor::isMidiEffect() const
+{
+    return false;
+}
+bool SlantwellProcessor::supportsMPE() const
+{
+    return false;
+}
+double SlantwellProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
 
-int SlantwellProcessor::getNumPrograms() { return 1; }
-int SlantwellProcessor::getCurrentProgram() { return 0; }
+int SlantwellProcessor::getNumPrograms()
+{
+    return 1;
+}
+int SlantwellProcessor::getCurrentProgram()
+{
+    return 0;
+}
 void SlantwellProcessor::setCurrentProgram (int) {}
-const juce::String SlantwellProcessor::getProgramName (int) { return {}; }
+const juce::String SlantwellProcessor::getProgramName (int)
+{
+    return {};
+}
 void SlantwellProcessor::changeProgramName (int, const juce::String&) {}
 
 void SlantwellProcessor::getStateInformation (juce::MemoryBlock& destData)

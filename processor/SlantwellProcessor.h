@@ -47,11 +47,11 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 
     // Last known pivot in Hz (0 = none). Relaxed loads and stores.
-    std::atomic<float> pivotHz { 0.0f };
+    std::atomic<float> pivotHz{0.0f};
     // processBlock calls since construction; only its changes matter.
-    std::atomic<int> blockCounter { 0 };
+    std::atomic<int> blockCounter{0};
     // Largest per-channel output RMS since the editor last took it (exchange with 0).
-    std::atomic<float> outputLevel { 0.0f };
+    std::atomic<float> outputLevel{0.0f};
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
@@ -60,7 +60,7 @@ private:
 
 public:
     // A pivot restored from a session, not yet handed to the engine (0 = none).
-    std::atomic<float> pendingPivotHz { 0.0f };
+    std::atomic<float> pendingPivotHz{0.0f};
 
 private:
     TiltEngine engine;

@@ -9,11 +9,18 @@ namespace
 {
 bool isNameStart (char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || (unsigned char) c >= 0x80;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' ||
+           (unsigned char) c >= 0x80;
 }
 
-bool isNameChar (char c) { return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
-bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isNameChar (char c)
+{
+    return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+bool isSpace (char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // A linear scanner over [p, end); every step consumes input, so it cannot loop.
 class Scanner
@@ -199,8 +206,8 @@ private:
                     p += 2;
                     const char* closing = nullptr;
                     std::ptrdiff_t closingLength = 0;
-                    if (! name (closing, closingLength) || closingLength != open.back().second
-                        || std::memcmp (closing, open.back().first, (size_t) closingLength) != 0)
+                    if (! name (closing, closingLength) || closingLength != open.back().second ||
+                        std::memcmp (closing, open.back().first, (size_t) closingLength) != 0)
                         return false;
                     skipSpace();
                     if (p >= end || *p != '>')

@@ -117,10 +117,10 @@ void tickStill (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (tickMovingTilt)->Args ({ 900, 600 })->Args ({ 1800, 1200 })->Unit (benchmark::kMicrosecond);
-BENCHMARK (fullRepaint)->Args ({ 900, 600 })->Args ({ 1800, 1200 })->Unit (benchmark::kMicrosecond);
-BENCHMARK (repaintMovedAreaOnly)->Args ({ 900, 600 })->Args ({ 1800, 1200 })->Unit (benchmark::kMicrosecond);
-BENCHMARK (tickStill)->Args ({ 900, 600 })->Unit (benchmark::kMicrosecond);
+BENCHMARK (tickMovingTilt)->Args ({900, 600})->Args ({1800, 1200})->Unit (benchmark::kMicrosecond);
+BENCHMARK (fullRepaint)->Args ({900, 600})->Args ({1800, 1200})->Unit (benchmark::kMicrosecond);
+BENCHMARK (repaintMovedAreaOnly)->Args ({900, 600})->Args ({1800, 1200})->Unit (benchmark::kMicrosecond);
+BENCHMARK (tickStill)->Args ({900, 600})->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {

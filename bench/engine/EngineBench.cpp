@@ -100,7 +100,7 @@ void BM_ControlStep (benchmark::State& state)
         if (engine.getRampLeft() == 0)
         {
             engine.setTiltTarget (up ? 1.5 : -1.5);
-            up = !up;
+            up = ! up;
         }
         engine.controlStep();
         benchmark::DoNotOptimize (engine.getMakeupGain());

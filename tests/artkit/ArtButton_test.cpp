@@ -90,10 +90,10 @@ TEST (ArtButton, StripCellForTheState)
         button.setToggleState (c.on, juce::dontSendNotification);
 
         auto image = paint (button, c.highlighted, c.down);
-        EXPECT_TRUE (near (image.getPixelAt (1, 1), strip[(size_t)c.cell]))
+        EXPECT_TRUE (near (image.getPixelAt (1, 1), strip[(size_t) c.cell]))
             << c.cells << " cells, on " << c.on << ", hl " << c.highlighted << ", down " << c.down << ": "
             << describe (image.getPixelAt (1, 1));
-        EXPECT_TRUE (near (image.getPixelAt (0, 0), strip[(size_t)c.cell])) << "no inset";
+        EXPECT_TRUE (near (image.getPixelAt (0, 0), strip[(size_t) c.cell])) << "no inset";
     }
 }
 
@@ -147,12 +147,12 @@ TEST (ArtButton, WithoutAStripItIsJucesTextButton)
     qx::LookAndFeel lf;
     qx::ArtBundle empty;
 
-    for (auto* art : {(qx::ArtBundle*)nullptr, &empty})
+    for (auto* art : {(qx::ArtBundle*) nullptr, &empty})
     {
         qx::ArtButton button ("Go");
         ReferenceButton reference ("Go");
         button.art = art;
-        for (juce::Button* b : {(juce::Button*)&button, (juce::Button*)&reference})
+        for (juce::Button* b : {(juce::Button*) &button, (juce::Button*) &reference})
         {
             b->setLookAndFeel (&lf);
             b->setSize (60, 24);

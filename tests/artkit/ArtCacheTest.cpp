@@ -97,11 +97,11 @@ TEST (ArtStoreCache, ConcurrentOpeningBuildsEachStoreOnce)
             pool.emplace_back (
                 [&, i]
                 {
-                    while (!go.load())
+                    while (! go.load())
                         std::this_thread::yield();
-                    caches[(size_t)i] = qx::ArtStoreCache::shared();
-                    storesA[(size_t)i] = caches[(size_t)i]->storeFor (i % 2 == 0 ? sourceA : sourceB);
-                    storesB[(size_t)i] = caches[(size_t)i]->storeFor (i % 2 == 0 ? sourceB : sourceA);
+                    caches[(size_t) i] = qx::ArtStoreCache::shared();
+                    storesA[(size_t) i] = caches[(size_t) i]->storeFor (i % 2 == 0 ? sourceA : sourceB);
+                    storesB[(size_t) i] = caches[(size_t) i]->storeFor (i % 2 == 0 ? sourceB : sourceA);
                 });
         go = true;
         for (auto& t : pool)
@@ -110,9 +110,9 @@ TEST (ArtStoreCache, ConcurrentOpeningBuildsEachStoreOnce)
 
     for (int i = 0; i < threads; ++i)
     {
-        EXPECT_EQ (caches[(size_t)i], caches[0]);
-        auto* a = i % 2 == 0 ? storesA[(size_t)i] : storesB[(size_t)i];
-        auto* b = i % 2 == 0 ? storesB[(size_t)i] : storesA[(size_t)i];
+        EXPECT_EQ (caches[(size_t) i], caches[0]);
+        auto* a = i % 2 == 0 ? storesA[(size_t) i] : storesB[(size_t) i];
+        auto* b = i % 2 == 0 ? storesB[(size_t) i] : storesA[(size_t) i];
         EXPECT_EQ (a, caches[0]->storeFor (sourceA));
         EXPECT_EQ (b, caches[0]->storeFor (sourceB));
     }

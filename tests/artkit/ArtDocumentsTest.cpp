@@ -51,7 +51,7 @@ TEST_F (ArtDocumentsMerge, LastDocumentWinsAndNullFallsThrough)
 
     // A path that stops at a non-object in the last document is still found in an earlier one.
     EXPECT_EQ (docs.find ("shadow.deep.value").toString(), "common");
-    EXPECT_EQ ((int)docs.find ("shadow"), 5);
+    EXPECT_EQ ((int) docs.find ("shadow"), 5);
 
     EXPECT_TRUE (docs.find ("frames.absent").isVoid());
     EXPECT_TRUE (docs.find ("").isVoid());

@@ -26,7 +26,7 @@ struct OwnedImage
     void set (int density, const juce::Image& picture)
     {
         bytes.push_back (qxtest::encodePng (picture));
-        image.setSlot (density, bytes.back().getData(), (int)bytes.back().getSize());
+        image.setSlot (density, bytes.back().getData(), (int) bytes.back().getSize());
     }
 };
 
@@ -93,7 +93,7 @@ TEST (ArtImage, FailedDecodeIsRetriedAndNotReplaced)
     juce::MemoryBlock buffer (png.getSize(), true); // zeros: not an image yet
 
     qx::ArtImage image;
-    image.setSlot (1, buffer.getData(), (int)buffer.getSize());
+    image.setSlot (1, buffer.getData(), (int) buffer.getSize());
 
     EXPECT_FALSE (image.imageFor (1.0f).isValid());
     auto target = canvas (8, 8);
@@ -111,7 +111,7 @@ TEST (ArtImage, FailedDecodeIsRetriedAndNotReplaced)
 
     // A broken density 2 is not replaced by the good density 1.
     const juce::MemoryBlock garbage ("not a png at all", 16);
-    image.setSlot (2, garbage.getData(), (int)garbage.getSize());
+    image.setSlot (2, garbage.getData(), (int) garbage.getSize());
     EXPECT_FALSE (image.imageFor (2.0f).isValid());
     EXPECT_EQ (image.densityFor (2.0f), 2);
 }
@@ -153,7 +153,7 @@ TEST_P (ArtImageDrawFrame, DrawsClampedCellStretched)
     }
 
     ASSERT_TRUE (drew);
-    const auto want = cellColours[(size_t)c.expectedCell];
+    const auto want = cellColours[(size_t) c.expectedCell];
 
     // The cell fills the area exactly: corners and centre in its colour, nothing outside.
     for (auto p : {juce::Point<int> (1, 1), juce::Point<int> (10, 10), juce::Point<int> (5, 5),
@@ -198,7 +198,7 @@ TEST (ArtImage, DrawFrameUsesDensityOfScale)
     {
         auto target = canvas (8, 8);
         juce::Graphics g (target);
-        ASSERT_TRUE (owned.image.drawFrame (g, {0, 0, 8, 8}, (float)d, 1, 2));
+        ASSERT_TRUE (owned.image.drawFrame (g, {0, 0, 8, 8}, (float) d, 1, 2));
         EXPECT_TRUE (near (target.getPixelAt (4, 4), densityColour (d))) << d;
     }
 }
@@ -295,7 +295,7 @@ TEST (ArtImage, DesignSizeFromDensestWithoutDecoding)
 
     const juce::MemoryBlock garbage ("garbage bytes, no picture", 25);
     qx::ArtImage broken;
-    broken.setSlot (2, garbage.getData(), (int)garbage.getSize());
+    broken.setSlot (2, garbage.getData(), (int) garbage.getSize());
     EXPECT_EQ (broken.designSize(), std::make_pair (0, 0));
 }
 } // namespace

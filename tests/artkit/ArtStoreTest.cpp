@@ -90,8 +90,8 @@ TEST (ArtStore, LoadsOnlyCommonAndArtObjectsCommonFirst)
     EXPECT_EQ (docs.getList()[2]["who"].toString(), "artJSON");
 
     EXPECT_EQ (docs.find ("who").toString(), "artJSON"); // the last art document wins
-    EXPECT_EQ ((int)docs.find ("onlyArt"), 1);
-    EXPECT_EQ ((int)docs.find ("onlyCommon"), 1);
+    EXPECT_EQ ((int) docs.find ("onlyArt"), 1);
+    EXPECT_EQ ((int) docs.find ("onlyCommon"), 1);
     EXPECT_TRUE (docs.find ("caseWrong").isVoid());
     EXPECT_TRUE (docs.find ("broken").isVoid());
 }
@@ -230,7 +230,7 @@ TEST (ArtStore, LoadsGeneratedFixtureTable)
         {
             if (image->slot (d).data == nullptr)
                 continue;
-            const auto& decoded = image->imageFor ((float)d);
+            const auto& decoded = image->imageFor ((float) d);
             ASSERT_TRUE (decoded.isValid());
             EXPECT_EQ (decoded.getWidth(), size.first * d);
             EXPECT_EQ (decoded.getHeight(), size.second * d);

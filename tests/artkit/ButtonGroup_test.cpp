@@ -110,7 +110,7 @@ TEST_F (ButtonGroupTest, ButtonsCarryTheGroupsNamesEdgesAndTag)
     EXPECT_EQ (group.getDescription(), "Mode");
     EXPECT_TRUE (group.isFocusContainer());
     EXPECT_FALSE (group.isKeyboardFocusContainer());
-    EXPECT_EQ ((int)group.getProperties()["qxControlParameterIndex"], 1);
+    EXPECT_EQ ((int) group.getProperties()["qxControlParameterIndex"], 1);
 
     const char* names[] = {"Soft", "Firm", "Hard"};
     const int edges[] = {juce::Button::ConnectedOnRight,
@@ -170,7 +170,7 @@ TEST_F (ButtonGroupTest, LayoutRowColumnAndRemainders)
         group.setVertical (c.vertical);
 
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ (group.getButton (i)->getBounds(), c.bounds[(size_t)i])
+            EXPECT_EQ (group.getButton (i)->getBounds(), c.bounds[(size_t) i])
                 << c.w << "x" << c.h << " #" << i;
     }
 }

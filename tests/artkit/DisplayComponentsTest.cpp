@@ -41,8 +41,8 @@ void countRepaints (juce::Component& c, int& count)
 
 juce::Image render (juce::Component& c, float scale = 1.0f)
 {
-    auto image = canvas (juce::roundToInt ((float)c.getWidth() * scale),
-                         juce::roundToInt ((float)c.getHeight() * scale));
+    auto image = canvas (juce::roundToInt ((float) c.getWidth() * scale),
+                         juce::roundToInt ((float) c.getHeight() * scale));
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     c.paintEntireComponent (g, false);
@@ -66,7 +66,7 @@ struct Art
     {
         bytes.push_back (qxtest::encodePng (picture));
         images.emplace_back();
-        images.back().setSlot (density, bytes.back().getData(), (int)bytes.back().getSize());
+        images.back().setSlot (density, bytes.back().getData(), (int) bytes.back().getSize());
         return images.back();
     }
 
@@ -180,7 +180,7 @@ TEST_P (LampStrip, ShowsCellOfState)
     lamp.setState (c.state, {});
 
     const auto pixel = render (lamp).getPixelAt (6, 6);
-    EXPECT_TRUE (near (pixel, cellColours[(size_t)c.expectedCell], 6)) << describe (pixel);
+    EXPECT_TRUE (near (pixel, cellColours[(size_t) c.expectedCell], 6)) << describe (pixel);
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, LampStrip,
@@ -202,10 +202,10 @@ TEST (Lamp, DotColoursAndGlowWithoutUsableStrip)
     Art broken; // a lamp image that does not decode: the dot is drawn instead
     const juce::MemoryBlock garbage ("no png here", 11);
     broken.images.emplace_back();
-    broken.images.back().setSlot (1, garbage.getData(), (int)garbage.getSize());
+    broken.images.back().setSlot (1, garbage.getData(), (int) garbage.getSize());
     broken.bundle.lamp = &broken.images.back();
 
-    for (auto* bundle : {(qx::ArtBundle*)nullptr, &broken.bundle})
+    for (auto* bundle : {(qx::ArtBundle*) nullptr, &broken.bundle})
     {
         for (auto c :
              {Case{0, qx::colours::edge}, Case{1, qx::colours::amber}, Case{2, qx::colours::green},
@@ -551,7 +551,7 @@ TEST (DisplayComponents, RendersFallbackGallery)
         place (dim, 190, 90);
         place (empty, 190, 10);
 
-        qxtest::saveRender (sheet, "fallbacks@" + juce::String ((int)scale) + "x.png");
+        qxtest::saveRender (sheet, "fallbacks@" + juce::String ((int) scale) + "x.png");
 
         // The gallery holds what it should: lit lamp colours and the lane fill.
         EXPECT_TRUE (near (sheet.getPixelAt (juce::roundToInt (65 * scale), juce::roundToInt (25 * scale)),

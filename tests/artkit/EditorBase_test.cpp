@@ -39,8 +39,8 @@ public:
 
 juce::Image render (juce::Component& c, float scale)
 {
-    auto image = qxtest::canvas (juce::roundToInt ((float)c.getWidth() * scale),
-                                 juce::roundToInt ((float)c.getHeight() * scale));
+    auto image = qxtest::canvas (juce::roundToInt ((float) c.getWidth() * scale),
+                                 juce::roundToInt ((float) c.getHeight() * scale));
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     c.paintEntireComponent (g, false);
@@ -210,9 +210,9 @@ TEST (EditorBase, PlainFacePixelsAtScalesOneAndTwo)
     for (float scale : {1.0f, 2.0f})
     {
         auto image = render (editor, scale);
-        qxtest::saveRender (image, "plain_face_x" + juce::String ((int)scale) + ".png");
+        qxtest::saveRender (image, "plain_face_x" + juce::String ((int) scale) + ".png");
         auto at = [&] (int x, int y)
-        { return image.getPixelAt ((int)((float)x * scale), (int)((float)y * scale)); };
+        { return image.getPixelAt ((int) ((float) x * scale), (int) ((float) y * scale)); };
         auto area = [&] (int x, int y, int w, int h)
         { return (juce::Rectangle<int> (x, y, w, h).toFloat() * scale).toNearestInt(); };
 

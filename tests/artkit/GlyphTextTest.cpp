@@ -51,7 +51,7 @@ struct Sheet
             picture = picture.getClippedImage ({0, 0, sheetWidth, cellH}).createCopy();
 
         png = qxtest::encodePng (picture);
-        image.setSlot (1, png.getData(), (int)png.getSize());
+        image.setSlot (1, png.getData(), (int) png.getSize());
         bundle.glyphs = &image;
 
         for (auto* order : orders)
@@ -99,22 +99,22 @@ TEST_P (GlyphSheetPath, DrawsCellsIntoBoxes)
         width = qx::drawGlyphText (g, sheet.bundle, c.text, area, c.justification, 1.0f, juce::Colours::lime);
     }
 
-    const int n = (int)c.expectedCells.size();
-    EXPECT_FLOAT_EQ (width, 12.0f * (float)n);
+    const int n = (int) c.expectedCells.size();
+    EXPECT_FLOAT_EQ (width, 12.0f * (float) n);
 
     for (int k = 0; k < n; ++k)
     {
-        const int x = (int)(c.expectedStart + 12.0f * (float)k + 6.0f);
+        const int x = (int) (c.expectedStart + 12.0f * (float) k + 6.0f);
         for (int y : {11, 20, 28}) // the box runs from the area's top to its bottom
-            EXPECT_EQ (cellAt (target.getPixelAt (x, y)), c.expectedCells[(size_t)k])
+            EXPECT_EQ (cellAt (target.getPixelAt (x, y)), c.expectedCells[(size_t) k])
                 << "box " << k << " at " << x << "," << y << ": " << describe (target.getPixelAt (x, y));
         EXPECT_EQ (target.getPixelAt (x, 8).getAlpha(), 0) << "above the area, box " << k;
         EXPECT_EQ (target.getPixelAt (x, 31).getAlpha(), 0) << "below the area, box " << k;
     }
 
     // Nothing left of the first box or right of the last.
-    EXPECT_EQ (target.getPixelAt ((int)c.expectedStart - 2, 20).getAlpha(), 0);
-    EXPECT_EQ (target.getPixelAt ((int)(c.expectedStart + 12.0f * (float)n) + 1, 20).getAlpha(), 0);
+    EXPECT_EQ (target.getPixelAt ((int) c.expectedStart - 2, 20).getAlpha(), 0);
+    EXPECT_EQ (target.getPixelAt ((int) (c.expectedStart + 12.0f * (float) n) + 1, 20).getAlpha(), 0);
 }
 
 const auto left = juce::Justification::centredLeft;
@@ -158,8 +158,8 @@ TEST (GlyphText, AdvanceFollowsCellAspectAndScaleChoosesSheet)
     const auto lowPng = qxtest::encodePng (qxtest::stripImage (9, 15, low));
     const auto highPng = qxtest::encodePng (qxtest::stripImage (18, 30, high));
     qx::ArtImage image;
-    image.setSlot (1, lowPng.getData(), (int)lowPng.getSize());
-    image.setSlot (2, highPng.getData(), (int)highPng.getSize());
+    image.setSlot (1, lowPng.getData(), (int) lowPng.getSize());
+    image.setSlot (2, highPng.getData(), (int) highPng.getSize());
     qx::ArtBundle bundle;
     bundle.glyphs = &image;
 
@@ -185,7 +185,7 @@ Ink inkOf (const juce::Image& image, juce::Colour fallback)
         for (int x = 0; x < image.getWidth(); ++x)
         {
             const auto p = image.getPixelAt (x, y);
-            if (p.getAlpha() > 200 && qxtest::near (p.withAlpha ((juce::uint8)255), fallback, 8))
+            if (p.getAlpha() > 200 && qxtest::near (p.withAlpha ((juce::uint8) 255), fallback, 8))
                 ++ink.fallback;
             else if (cellAt (p) >= 0)
                 ++ink.sheet;

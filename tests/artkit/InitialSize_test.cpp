@@ -58,7 +58,7 @@ TEST (InitialSizeRule, NonPositiveDesignSizeKeepsScaleOne)
 TEST (InitialSizeRule, HeadlessDisplayListGivesNoAreas)
 {
     // The tests run without an X display: the list is empty and the mouse is never asked.
-    if (!juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+    if (! juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         GTEST_SKIP() << "a display is present";
 
     EXPECT_TRUE (qx::currentUsableDisplayAreas().isEmpty());

@@ -59,7 +59,7 @@ TEST_F (KnobTest, PlainKnobIsBoundAndTagged)
     EXPECT_FALSE (self);
     EXPECT_FALSE (children);
     EXPECT_FALSE (knob.getValueWindow().isVisible());
-    EXPECT_EQ ((int)knob.getProperties()["qxControlParameterIndex"], 1);
+    EXPECT_EQ ((int) knob.getProperties()["qxControlParameterIndex"], 1);
 
     // The attachment: the slider follows the parameter both ways and shows its value text.
     auto* mode = processor.state.getParameter ("mode");
@@ -89,7 +89,7 @@ TEST_F (KnobTest, ArtKnobDropsTheBoxTakesTheSweepAndShowsTheValueOnHover)
     knob.setArt (&art.bundle, "knob");
 
     ASSERT_TRUE (knob.hasKnobArt());
-    EXPECT_EQ ((juce::String)knob.slider.getProperties()["qxKnobArt"], "knob");
+    EXPECT_EQ ((juce::String) knob.slider.getProperties()["qxKnobArt"], "knob");
     EXPECT_EQ (knob.slider.getTextBoxPosition(), juce::Slider::NoTextBox);
     EXPECT_TRUE (knob.getCaption().isVisible()) << "no panel picture: the caption stays";
     EXPECT_TRUE (knob.isValuePopupActive());
@@ -264,7 +264,7 @@ TEST_F (KnobTest, InsideAnEditorItIsDrawnByTheKitsLook)
             g.addTransform (juce::AffineTransform::scale (scale));
             editor.paintEntireComponent (g, false);
         }
-        qxtest::saveRender (image, "editor_with_knob_x" + juce::String ((int)scale) + ".png");
+        qxtest::saveRender (image, "editor_with_knob_x" + juce::String ((int) scale) + ".png");
 
         // The slider is (200, 118, 200, 200) less the 18-pixel value box: the rotary area is
         // (206, 124, 188, 164) after the 6-pixel margin, r = 82, arc radius 82 - 0.14 * 82 / 2.

@@ -41,7 +41,7 @@ juce::Image paintKnob (qx::LookAndFeel& lf, juce::Slider& slider, float pos, flo
                        float scale = 1.0f, int size = 100)
 {
     auto image =
-        qxtest::canvas (juce::roundToInt ((float)size * scale), juce::roundToInt ((float)size * scale));
+        qxtest::canvas (juce::roundToInt ((float) size * scale), juce::roundToInt ((float) size * scale));
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     lf.drawRotarySlider (g, 0, 0, size, size, pos, start, end, slider);
@@ -107,7 +107,7 @@ TEST (KitLookAndFeel, VectorKnobPixelsAtScalesOneAndTwo)
         auto arc = [&] (float a) { return onCircle (50.0f, 50.0f, r1, a, scale); };
 
         auto half = paintKnob (lf, slider, 0.5f, start, end, scale);
-        qxtest::saveRender (half, "knob_vector_x" + juce::String ((int)scale) + ".png");
+        qxtest::saveRender (half, "knob_vector_x" + juce::String ((int) scale) + ".png");
         EXPECT_TRUE (near (at (half, arc (1.5f * pi)), colours::accent, 2)) << "value arc";
         EXPECT_TRUE (near (at (half, arc (2.4f * pi)), colours::accentDark, 2)) << "track beyond the value";
         EXPECT_TRUE (near (at (half, onCircle (50, 50, 22, 2.0f * pi, scale)), colours::paper, 2))
@@ -124,7 +124,7 @@ TEST (KitLookAndFeel, VectorKnobPixelsAtScalesOneAndTwo)
 
         slider.setEnabled (false);
         auto disabled = paintKnob (lf, slider, 0.5f, start, end, scale);
-        qxtest::saveRender (disabled, "knob_vector_disabled_x" + juce::String ((int)scale) + ".png");
+        qxtest::saveRender (disabled, "knob_vector_disabled_x" + juce::String ((int) scale) + ".png");
         EXPECT_TRUE (near (at (disabled, arc (1.5f * pi)), colours::muted, 2))
             << describe (at (disabled, arc (1.5f * pi)));
         EXPECT_TRUE (near (at (disabled, arc (2.4f * pi)), colours::edge, 2));
@@ -172,8 +172,8 @@ TEST (KitLookAndFeel, KnobFromAFrameStripPicksTheCellByValue)
     for (auto [pos, cell] : cases)
     {
         auto image = paintKnob (lf, slider, pos, 0.0f, 2.0f * pi);
-        EXPECT_TRUE (near (image.getPixelAt (50, 50), cellColours[(size_t)cell])) << pos;
-        EXPECT_TRUE (near (image.getPixelAt (7, 93), cellColours[(size_t)cell]))
+        EXPECT_TRUE (near (image.getPixelAt (50, 50), cellColours[(size_t) cell])) << pos;
+        EXPECT_TRUE (near (image.getPixelAt (7, 93), cellColours[(size_t) cell]))
             << "the strip fills the area";
         EXPECT_EQ (image.getPixelAt (5, 50).getAlpha(), 0) << "the margin stays clear";
     }
@@ -281,7 +281,7 @@ TEST_P (ButtonStripCells, TextButtonBackgroundDrawsTheCell)
     juce::Graphics g (image);
     lf.drawButtonBackground (g, button, juce::Colours::white, c.highlighted, c.down);
 
-    EXPECT_TRUE (near (image.getPixelAt (20, 10), cellColours[(size_t)c.cell]))
+    EXPECT_TRUE (near (image.getPixelAt (20, 10), cellColours[(size_t) c.cell]))
         << describe (image.getPixelAt (20, 10));
     EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0) << "inset by 1";
 }

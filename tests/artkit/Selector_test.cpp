@@ -152,9 +152,9 @@ TEST (Selector, DrawsTheCellOfTheSelectedItem)
             if (index < 0)
                 selector.setSelectedId (0, juce::dontSendNotification);
             auto image = render (selector);
-            EXPECT_TRUE (near (image.getPixelAt (20, 10), cells[(size_t)cell]))
+            EXPECT_TRUE (near (image.getPixelAt (20, 10), cells[(size_t) cell]))
                 << index << ": " << describe (image.getPixelAt (20, 10));
-            EXPECT_TRUE (near (image.getPixelAt (0, 0), cells[(size_t)cell])) << "fills the bounds";
+            EXPECT_TRUE (near (image.getPixelAt (0, 0), cells[(size_t) cell])) << "fills the bounds";
         }
     }
     {
@@ -179,7 +179,7 @@ TEST (Selector, WithoutArtItPaintsAsAComboBox)
 {
     qx::Selector selector ("Shape", Mode::dropDown);
     juce::ComboBox reference;
-    for (juce::ComboBox* box : {(juce::ComboBox*)&selector, &reference})
+    for (juce::ComboBox* box : {(juce::ComboBox*) &selector, &reference})
     {
         box->setSize (80, 24);
         addItems (*box, 2);

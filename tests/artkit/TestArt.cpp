@@ -31,9 +31,9 @@ MemoryTable::MemoryTable()
 {
     for (int i = 0; i < bankSize; ++i)
     {
-        if (bank[(size_t)i] == nullptr)
+        if (bank[(size_t) i] == nullptr)
         {
-            bank[(size_t)i] = this;
+            bank[(size_t) i] = this;
             bankIndex = i;
             return;
         }
@@ -45,7 +45,7 @@ MemoryTable::MemoryTable()
 MemoryTable::~MemoryTable()
 {
     if (bankIndex >= 0)
-        bank[(size_t)bankIndex] = nullptr;
+        bank[(size_t) bankIndex] = nullptr;
 }
 
 MemoryTable& MemoryTable::add (const std::string& identifier, const juce::MemoryBlock& bytes)
@@ -76,8 +76,8 @@ qx::ArtSource MemoryTable::source()
 
     qx::ArtSource s;
     s.names = names.data();
-    s.count = (int)names.size();
-    s.getResource = bankIndex >= 0 ? getters[(size_t)bankIndex] : nullptr;
+    s.count = (int) names.size();
+    s.getResource = bankIndex >= 0 ? getters[(size_t) bankIndex] : nullptr;
     return s;
 }
 
@@ -102,7 +102,7 @@ const char* MemoryTable::lookup (const char* identifier, int& size)
         if (e.identifier == identifier)
         {
             ++e.fetches;
-            size = (int)e.bytes.getSize();
+            size = (int) e.bytes.getSize();
             return size > 0 ? static_cast<const char*> (e.bytes.getData()) : nullptr;
         }
     }
@@ -120,10 +120,10 @@ juce::Image solidImage (int w, int h, juce::Colour colour)
 
 juce::Image stripImage (int cellW, int cellH, const std::vector<juce::Colour>& colours)
 {
-    juce::Image image (juce::Image::ARGB, cellW * (int)colours.size(), cellH, false);
+    juce::Image image (juce::Image::ARGB, cellW * (int) colours.size(), cellH, false);
 
     for (size_t i = 0; i < colours.size(); ++i)
-        image.clear ({(int)i * cellW, 0, cellW, cellH}, colours[i]);
+        image.clear ({(int) i * cellW, 0, cellW, cellH}, colours[i]);
 
     return image;
 }

@@ -15,26 +15,28 @@ TEST (Concurrency, StateCallsRaceTheAudioThreadCleanly)
     p.setRateAndBufferSizeDetails (48000.0, 64);
     p.prepareToPlay (48000.0, 64);
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-    std::atomic<bool> finite { true };
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 64);
-        juce::MidiBuffer midi;
-        int n = 0;
-        while (! stop.load())
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::atomic<bool> finite{true};
+    std::thread audio (
+        [&]
         {
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 64; ++i, ++n)
-                    buffer.setSample (c, i, 0.3f * (float) std::sin (0.05 * n) + 0.1f * (float) std::sin (0.9 * n));
-            p.processBlock (buffer, midi);
-            for (int i = 0; i < 64; ++i)
-                if (! std::isfinite (buffer.getSample (0, i)))
-                    finite = false;
-            blocks.fetch_add (1);
-        }
-    });
+            juce::AudioBuffer<float> buffer (2, 64);
+            juce::MidiBuffer midi;
+            int n = 0;
+            while (! stop.load())
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 64; ++i, ++n)
+                        buffer.setSample (
+                            c, i, 0.3f * (float) std::sin (0.05 * n) + 0.1f * (float) std::sin (0.9 * n));
+                p.processBlock (buffer, midi);
+                for (int i = 0; i < 64; ++i)
+                    if (! std::isfinite (buffer.getSample (0, i)))
+                        finite = false;
+                blocks.fetch_add (1);
+            }
+        });
 
     auto* tilt = p.parameters.getParameter ("tilt");
     juce::MemoryBlock state;

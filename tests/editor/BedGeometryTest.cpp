@@ -37,7 +37,7 @@ void expectPoint (juce::Point<float> p, float x, float y, float tol)
 class BedGeometryTest : public ::testing::Test
 {
 protected:
-    BedGeometry geo { tableLayout() };
+    BedGeometry geo{tableLayout()};
     const BedLayout& l = geo.layout;
 };
 } // namespace
@@ -75,18 +75,18 @@ TEST_F (BedGeometryTest, FullTiltMatricesAndLandingPoints)
     };
 
     const Case cases[] = {
-        { +1.0f,
-          { 0.996195f, 0.0871557f, -24.8884f, -0.0871557f, 0.996195f, 3.00189f },
-          { 507.386f, 237.975f },
-          { -2.384f, -42.495f },
-          { 530.42f, 275.20f },
-          { true, true, true, true } },
-        { -1.0f,
-          { 0.996195f, -0.0871557f, 26.3844f, 0.0871557f, 0.996195f, -43.3621f },
-          { 509.77f, 280.47f },
-          { 0.0f, 0.0f },
-          { 474.48f, 311.75f },
-          { true, true, true, false } },
+        {+1.0f,
+         {0.996195f, 0.0871557f, -24.8884f, -0.0871557f, 0.996195f, 3.00189f},
+         {507.386f, 237.975f},
+         {-2.384f, -42.495f},
+         {530.42f, 275.20f},
+         {true, true, true, true}},
+        {-1.0f,
+         {0.996195f, -0.0871557f, 26.3844f, 0.0871557f, 0.996195f, -43.3621f},
+         {509.77f, 280.47f},
+         {0.0f, 0.0f},
+         {474.48f, 311.75f},
+         {true, true, true, false}},
     };
 
     for (const auto& c : cases)
@@ -98,9 +98,10 @@ TEST_F (BedGeometryTest, FullTiltMatricesAndLandingPoints)
         const auto shift = geo.wheelShift (c.t);
         EXPECT_NEAR (shift.mat00, 1.0f, 1e-6f);
         EXPECT_NEAR (shift.mat01, 0.0f, 1e-6f);
-        expectPoint ({ shift.mat02, shift.mat12 }, c.wheelShift.x, c.wheelShift.y, 2e-3f);
+        expectPoint ({shift.mat02, shift.mat12}, c.wheelShift.x, c.wheelShift.y, 2e-3f);
 
-        expectPoint (l.holeCentre.transformedBy (geo.holeOffset (c.t)), c.holeCentre.x, c.holeCentre.y, 1e-2f);
+        expectPoint (l.holeCentre.transformedBy (geo.holeOffset (c.t)), c.holeCentre.x, c.holeCentre.y,
+                     1e-2f);
 
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ (geo.legLifted (i, c.t), c.lifted[i]) << "leg " << i;
@@ -112,11 +113,11 @@ TEST_F (BedGeometryTest, BedBeyondFullTiltStaysAtFullTilt)
     // The angle is clamped; only the brighter lift would run on without min (t, 1).
     const auto a = geo.bedTransform (1.0f);
     const auto b = geo.bedTransform (1.7f);
-    expectMatrix (b, { a.mat00, a.mat01, a.mat02, a.mat10, a.mat11, a.mat12 }, 1e-6f, 1e-4f);
+    expectMatrix (b, {a.mat00, a.mat01, a.mat02, a.mat10, a.mat11, a.mat12}, 1e-6f, 1e-4f);
 
     const auto c = geo.bedTransform (-1.0f);
     const auto d = geo.bedTransform (-3.0f);
-    expectMatrix (d, { c.mat00, c.mat01, c.mat02, c.mat10, c.mat11, c.mat12 }, 1e-6f, 1e-4f);
+    expectMatrix (d, {c.mat00, c.mat01, c.mat02, c.mat10, c.mat11, c.mat12}, 1e-6f, 1e-4f);
 }
 
 TEST_F (BedGeometryTest, WheelFrameChoiceAndMix)
@@ -130,12 +131,12 @@ TEST_F (BedGeometryTest, WheelFrameChoiceAndMix)
     };
 
     const Case cases[] = {
-        { +1.0f, 189.0f, "wheelframe02", "wheelframe01", -3.0f, 0.5f },
-        { -1.0f, -81.0f, "wheelframe02", "wheelframe01", -3.0f, 0.5f },
-        { 0.02f, 56.7f, "wheelframe09", "wheelframe10", 2.7f, 0.35f },
-        { 0.5f, 121.5f, "wheelframe05", "wheelframe05", 1.5f, 0.0f },
-        { 0.0f, 54.0f, "wheelframe09", "wheelframe09", 0.0f, 0.0f },
-        { -2.0f, -81.0f, "wheelframe02", "wheelframe01", -3.0f, 0.5f },
+        {+1.0f, 189.0f, "wheelframe02", "wheelframe01", -3.0f, 0.5f},
+        {-1.0f, -81.0f, "wheelframe02", "wheelframe01", -3.0f, 0.5f},
+        {0.02f, 56.7f, "wheelframe09", "wheelframe10", 2.7f, 0.35f},
+        {0.5f, 121.5f, "wheelframe05", "wheelframe05", 1.5f, 0.0f},
+        {0.0f, 54.0f, "wheelframe09", "wheelframe09", 0.0f, 0.0f},
+        {-2.0f, -81.0f, "wheelframe02", "wheelframe01", -3.0f, 0.5f},
     };
 
     for (const auto& c : cases)
@@ -167,9 +168,9 @@ TEST_F (BedGeometryTest, WheelFrameChoiceAndMix)
 TEST (WheelFrames, FrameNamesWrapForEveryInteger)
 {
     const std::pair<int, const char*> cases[] = {
-        { 0, "wheelframe00" }, { 9, "wheelframe09" }, { 14, "wheelframe14" }, { 15, "wheelframe00" },
-        { 32, "wheelframe02" }, { -1, "wheelframe14" }, { -13, "wheelframe02" }, { -14, "wheelframe01" },
-        { -15, "wheelframe00" }, { -16, "wheelframe14" }, { -31, "wheelframe14" },
+        {0, "wheelframe00"},   {9, "wheelframe09"},   {14, "wheelframe14"},  {15, "wheelframe00"},
+        {32, "wheelframe02"},  {-1, "wheelframe14"},  {-13, "wheelframe02"}, {-14, "wheelframe01"},
+        {-15, "wheelframe00"}, {-16, "wheelframe14"}, {-31, "wheelframe14"},
     };
 
     for (const auto& [n, name] : cases)
@@ -185,8 +186,8 @@ TEST (WheelFrames, SupersamplingGivesAboutThreePixelsPerDesignPixel)
     };
 
     const Case cases[] = {
-        { 1.0f, 1.0f, 3 }, { 1.5f, 2.0f, 1 }, { 1.5f, 1.0f, 2 }, { 0.75f, 1.0f, 4 },
-        { 0.5f, 1.0f, 4 },  { 0.1f, 1.0f, 4 }, { 1.0f, 3.0f, 1 }, { 3.0f, 2.0f, 1 },
+        {1.0f, 1.0f, 3}, {1.5f, 2.0f, 1}, {1.5f, 1.0f, 2}, {0.75f, 1.0f, 4},
+        {0.5f, 1.0f, 4}, {0.1f, 1.0f, 4}, {1.0f, 3.0f, 1}, {3.0f, 2.0f, 1},
     };
 
     for (const auto& c : cases)
@@ -196,12 +197,12 @@ TEST (WheelFrames, SupersamplingGivesAboutThreePixelsPerDesignPixel)
 
 TEST_F (BedGeometryTest, TubeFollowsTheBagAndTheBed)
 {
-    expectMatrix (geo.tubeTransform (0.0f, 5.0f), { 1.0f, 0.0537368f, -12.6367f, 0.0f, 1.00063f, -0.147678f },
+    expectMatrix (geo.tubeTransform (0.0f, 5.0f), {1.0f, 0.0537368f, -12.6367f, 0.0f, 1.00063f, -0.147678f},
                   2e-5f, 2e-3f);
 
     // Whatever the tilt and swing, the top lands on the bag's outlet and the foot on the bed.
-    for (float t : { -1.0f, -0.4f, 0.0f, 0.3f, 1.0f })
-        for (float b : { -9.0f, -2.0f, 0.0f, 4.0f, 9.0f })
+    for (float t : {-1.0f, -0.4f, 0.0f, 0.3f, 1.0f})
+        for (float b : {-9.0f, -2.0f, 0.0f, 4.0f, 9.0f})
         {
             SCOPED_TRACE (juce::String (t) + " / " + juce::String (b));
             const auto m = geo.tubeTransform (t, b);
@@ -220,7 +221,7 @@ TEST_F (BedGeometryTest, TubeFollowsTheBagAndTheBed)
 
 TEST_F (BedGeometryTest, LegsMeetTheFrameAndTheFloor)
 {
-    for (float t : { -1.0f, -0.6f, -0.05f, 0.05f, 0.5f, 1.0f })
+    for (float t : {-1.0f, -0.6f, -0.05f, 0.05f, 0.5f, 1.0f})
         for (int i = 0; i < 4; ++i)
         {
             SCOPED_TRACE (juce::String (t) + " leg " + juce::String (i));
@@ -262,17 +263,19 @@ TEST_F (BedGeometryTest, HoleTravelsOnItsEllipseAndFramesTurnWithinIt)
     const auto phi = toRadians (l.holeRingTilt);
 
     // Where a point lies relative to the tilted ellipse: 1 on it.
-    auto ellipseRadius = [&] (juce::Point<float> p) {
+    auto ellipseRadius = [&] (juce::Point<float> p)
+    {
         const auto local = (p - h.getPosition()).rotatedAboutOrigin (-phi);
         return std::hypot (local.x / h.getWidth(), local.y / h.getHeight());
     };
 
     EXPECT_NEAR (ellipseRadius (l.holeCentre), 1.0f, 2e-3f); // the art's start point
 
-    for (float t : { -1.0f, -0.5f, -0.01f, 0.2f, 0.75f, 1.0f })
+    for (float t : {-1.0f, -0.5f, -0.01f, 0.2f, 0.75f, 1.0f})
     {
         SCOPED_TRACE (t);
-        const auto onRing = l.holeCentre.transformedBy (geo.ringTransform (t).followedBy (geo.wheelShift (t).inverted()));
+        const auto onRing =
+            l.holeCentre.transformedBy (geo.ringTransform (t).followedBy (geo.wheelShift (t).inverted()));
         EXPECT_NEAR (ellipseRadius (onRing), ellipseRadius (l.holeCentre), 1e-3f);
     }
 
@@ -285,7 +288,7 @@ TEST_F (BedGeometryTest, HoleTravelsOnItsEllipseAndFramesTurnWithinIt)
     expectPoint (l.framePivot.transformedBy (r), l.framePivot.x, l.framePivot.y, 1e-3f);
     EXPECT_NEAR (ellipseRadius (l.holeCentre.transformedBy (r)), ellipseRadius (l.holeCentre), 1e-3f);
     const auto twice = geo.frameResidual (1.0f).followedBy (geo.frameResidual (1.5f));
-    expectMatrix (twice, { r.mat00, r.mat01, r.mat02, r.mat10, r.mat11, r.mat12 }, 1e-5f, 2e-3f);
+    expectMatrix (twice, {r.mat00, r.mat01, r.mat02, r.mat10, r.mat11, r.mat12}, 1e-5f, 2e-3f);
 
     // Darker (no wheel shift), a 6-degree frame turn moves the hole as far as the ring does.
     const auto frameStep = l.holeCentre.transformedBy (geo.frameResidual (-6.0f));
@@ -299,11 +302,12 @@ TEST_F (BedGeometryTest, EmptyHoleRingLeavesOnlyTheWheelShift)
     noRing.holeRing = {};
     const BedGeometry g (noRing);
 
-    for (float t : { -1.0f, 0.5f, 1.0f })
+    for (float t : {-1.0f, 0.5f, 1.0f})
     {
         const auto ring = g.ringTransform (t);
         const auto shift = g.wheelShift (t);
-        expectMatrix (ring, { shift.mat00, shift.mat01, shift.mat02, shift.mat10, shift.mat11, shift.mat12 }, 0, 0);
+        expectMatrix (ring, {shift.mat00, shift.mat01, shift.mat02, shift.mat10, shift.mat11, shift.mat12}, 0,
+                      0);
     }
 
     EXPECT_TRUE (g.frameResidual (2.0f).isIdentity());
@@ -313,8 +317,8 @@ TEST_F (BedGeometryTest, RepaintBoundsCoverWhatMovesAndStayInTheDesign)
 {
     const juce::Rectangle<float> design (0, 0, 600, 400);
 
-    for (float t : { -1.0f, -0.3f, 0.0f, 0.6f, 1.0f })
-        for (float b : { -9.0f, 0.0f, 9.0f })
+    for (float t : {-1.0f, -0.3f, 0.0f, 0.6f, 1.0f})
+        for (float b : {-9.0f, 0.0f, 9.0f})
         {
             SCOPED_TRACE (juce::String (t) + " / " + juce::String (b));
             const auto scene = geo.sceneBounds (t, b);
@@ -338,9 +342,9 @@ TEST_F (BedGeometryTest, RepaintBoundsCoverWhatMovesAndStayInTheDesign)
 
     // Growing and uniting: 1.5 px round the handle at rest, and empty rectangles skipped.
     EXPECT_EQ (geo.handleBounds (0.0f), l.hole.getUnion (l.handle).expanded (1.5f));
-    EXPECT_EQ (unionSkippingEmpty ({}, { 1, 2, 3, 4 }), juce::Rectangle<float> (1, 2, 3, 4));
-    EXPECT_EQ (unionSkippingEmpty ({ 5, 5, 0, 9 }, { 1, 2, 3, 4 }), juce::Rectangle<float> (1, 2, 3, 4));
-    EXPECT_EQ (grownBy ({ 10, 10, 2, 2 }, -3.0f), juce::Rectangle<float> (13, 13, 0, 0));
+    EXPECT_EQ (unionSkippingEmpty ({}, {1, 2, 3, 4}), juce::Rectangle<float> (1, 2, 3, 4));
+    EXPECT_EQ (unionSkippingEmpty ({5, 5, 0, 9}, {1, 2, 3, 4}), juce::Rectangle<float> (1, 2, 3, 4));
+    EXPECT_EQ (grownBy ({10, 10, 2, 2}, -3.0f), juce::Rectangle<float> (13, 13, 0, 0));
 }
 
 TEST (RepaintArea, MapsGrowsAndClipsToTheFittedArea)
@@ -349,10 +353,13 @@ TEST (RepaintArea, MapsGrowsAndClipsToTheFittedArea)
     const juce::Rectangle<int> fitted (0, 150, 900, 600);
     const auto d = designToLocal (1.5f, fitted.getPosition());
 
-    EXPECT_EQ (localRepaintArea ({ 100.0f, 100.0f, 10.0f, 20.0f }, d, fitted), juce::Rectangle<int> (148, 298, 19, 34));
-    EXPECT_EQ (localRepaintArea ({ 100.2f, 100.2f, 10.0f, 20.0f }, d, fitted), juce::Rectangle<int> (148, 298, 20, 35));
-    EXPECT_EQ (localRepaintArea ({ 0.0f, 0.0f, 5.0f, 5.0f }, d, fitted), juce::Rectangle<int> (0, 150, 10, 10));
-    EXPECT_EQ (localRepaintArea ({ 598.0f, 398.0f, 20.0f, 20.0f }, d, fitted), juce::Rectangle<int> (895, 745, 5, 5));
-    EXPECT_TRUE (localRepaintArea ({ 10.0f, 10.0f, 0.0f, 5.0f }, d, fitted).isEmpty());
-    EXPECT_TRUE (localRepaintArea ({ 700.0f, 10.0f, 5.0f, 5.0f }, d, fitted).isEmpty());
+    EXPECT_EQ (localRepaintArea ({100.0f, 100.0f, 10.0f, 20.0f}, d, fitted),
+               juce::Rectangle<int> (148, 298, 19, 34));
+    EXPECT_EQ (localRepaintArea ({100.2f, 100.2f, 10.0f, 20.0f}, d, fitted),
+               juce::Rectangle<int> (148, 298, 20, 35));
+    EXPECT_EQ (localRepaintArea ({0.0f, 0.0f, 5.0f, 5.0f}, d, fitted), juce::Rectangle<int> (0, 150, 10, 10));
+    EXPECT_EQ (localRepaintArea ({598.0f, 398.0f, 20.0f, 20.0f}, d, fitted),
+               juce::Rectangle<int> (895, 745, 5, 5));
+    EXPECT_TRUE (localRepaintArea ({10.0f, 10.0f, 0.0f, 5.0f}, d, fitted).isEmpty());
+    EXPECT_TRUE (localRepaintArea ({700.0f, 10.0f, 5.0f, 5.0f}, d, fitted).isEmpty());
 }

@@ -26,7 +26,8 @@ struct SlantwellEditorProbe
     float frameBlendWidth() const { return e.frameBlendWidth; }
     juce::AffineTransform designToLocal() const { return e.designToLocal(); }
 
-    juce::Image renderWheelFrame (const juce::String& name, const juce::AffineTransform& m, juce::Rectangle<int> box, int n)
+    juce::Image renderWheelFrame (const juce::String& name, const juce::AffineTransform& m,
+                                  juce::Rectangle<int> box, int n)
     {
         return e.renderWheelFrame (name, m, box, n);
     }
@@ -44,7 +45,7 @@ inline qx::ArtSource productArtWithout (const char* prefix)
             if (! juce::String (SlantwellArt::namedResourceList[i]).startsWith (prefix))
                 names.push_back (SlantwellArt::namedResourceList[i]);
 
-    return { names.data(), (int) names.size(), SlantwellArt::getNamedResource };
+    return {names.data(), (int) names.size(), SlantwellArt::getNamedResource};
 }
 
 inline void setTilt (SlantwellProcessor& p, float dbPerOctave)
@@ -63,7 +64,8 @@ inline float tiltOf (SlantwellProcessor& p)
 inline juce::Image renderEditor (juce::Component& c, float physicalScale = 1.0f)
 {
     juce::Image img (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * physicalScale),
-                     juce::roundToInt ((float) c.getHeight() * physicalScale), true, juce::SoftwareImageType());
+                     juce::roundToInt ((float) c.getHeight() * physicalScale), true,
+                     juce::SoftwareImageType());
     juce::Graphics g (img);
     g.addTransform (juce::AffineTransform::scale (physicalScale));
     c.paintEntireComponent (g, false);

@@ -15,7 +15,8 @@ namespace
 {
 // Delivers a click to whatever component the editor routes the point to, as the framework's
 // mouse dispatch does after its hit tests.
-juce::Component* clickAt (juce::Component& editor, juce::Point<int> local, juce::ModifierKeys mods, int clicks)
+juce::Component* clickAt (juce::Component& editor, juce::Point<int> local, juce::ModifierKeys mods,
+                          int clicks)
 {
     editor.setVisible (true); // hit tests only find showing components
     auto* target = editor.getComponentAt (local);
@@ -27,8 +28,10 @@ juce::Component* clickAt (juce::Component& editor, juce::Point<int> local, juce:
     const auto down = mods.withFlags (juce::ModifierKeys::leftButtonModifier);
     auto source = juce::Desktop::getInstance().getMainMouseSource();
 
-    const juce::MouseEvent press (source, pos, down, 1.0f, 0, 0, 0, 0, target, target, now, pos, now, clicks, false);
-    const juce::MouseEvent release (source, pos, mods, 1.0f, 0, 0, 0, 0, target, target, now, pos, now, clicks, false);
+    const juce::MouseEvent press (source, pos, down, 1.0f, 0, 0, 0, 0, target, target, now, pos, now, clicks,
+                                  false);
+    const juce::MouseEvent release (source, pos, mods, 1.0f, 0, 0, 0, 0, target, target, now, pos, now,
+                                    clicks, false);
     target->mouseDown (press);
     target->mouseUp (release);
     if (clicks == 2)
@@ -42,8 +45,9 @@ bool hasColourNear (const juce::Image& img, juce::Rectangle<int> area, juce::Col
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
             const auto p = img.getPixelAt (x, y);
-            if (std::abs (p.getRed() - c.getRed()) <= tolerance && std::abs (p.getGreen() - c.getGreen()) <= tolerance
-                && std::abs (p.getBlue() - c.getBlue()) <= tolerance && p.getAlpha() == 255)
+            if (std::abs (p.getRed() - c.getRed()) <= tolerance &&
+                std::abs (p.getGreen() - c.getGreen()) <= tolerance &&
+                std::abs (p.getBlue() - c.getBlue()) <= tolerance && p.getAlpha() == 255)
                 return true;
         }
     return false;
@@ -68,16 +72,16 @@ TEST (ProductArt, TableAndLayoutAreWhatTheSceneExpects)
     auto* store = qx::ArtStoreCache::shared()->storeFor (source);
     const auto table = layoutTable();
     for (const auto& [name, rect] : table)
-        EXPECT_EQ (store->documents().rect (name, { -1, -1, -1, -1 }), rect) << name;
+        EXPECT_EQ (store->documents().rect (name, {-1, -1, -1, -1}), rect) << name;
 
     EXPECT_EQ (editor.geometry().layout.tiltDegrees, 5.0f);
     EXPECT_EQ (editor.geometry().layout.frameTurn, 54.0f);
     EXPECT_EQ (editor.geometry().layout.legSplit[2], juce::Point<float> (384.77f, 345.7f));
 
     // Every scene picture at every density is its layout rectangle times the density.
-    juce::StringArray names { "bag", "bed", "handle", "hole", "stand", "tube" };
+    juce::StringArray names{"bag", "bed", "handle", "hole", "stand", "tube"};
     for (int i = 0; i < 4; ++i)
-        names.addArray (juce::StringArray { "leg" + juce::String (i), "leg" + juce::String (i) + "Inner" });
+        names.addArray (juce::StringArray{"leg" + juce::String (i), "leg" + juce::String (i) + "Inner"});
     for (int i = 0; i < 6; ++i)
         names.add ("face" + juce::String (i));
     for (int i = 0; i < 15; ++i)
@@ -87,7 +91,9 @@ TEST (ProductArt, TableAndLayoutAreWhatTheSceneExpects)
     {
         auto* image = store->image (name);
         ASSERT_NE (image, nullptr) << name;
-        const auto rectName = name.startsWith ("face") ? "face" : name.startsWith ("wheelframe") ? "wheelFrames" : name;
+        const auto rectName = name.startsWith ("face")         ? "face"
+                              : name.startsWith ("wheelframe") ? "wheelFrames"
+                                                               : name;
         const auto r = table.at (rectName);
         for (int d = 1; d <= 3; ++d)
         {
@@ -103,7 +109,7 @@ TEST (EditorWiring, BedSceneShowsTheWheelAndRunsTheTimer)
 {
     SlantwellProcessor p;
     SlantwellEditor editor (p);
-    SlantwellEditorProbe probe { editor };
+    SlantwellEditorProbe probe{editor};
 
     ASSERT_TRUE (editor.hasBedScene());
     EXPECT_TRUE (probe.wheel().isVisible());
@@ -122,7 +128,7 @@ TEST (EditorWiring, BedSceneShowsTheWheelAndRunsTheTimer)
     EXPECT_EQ (probe.wheel().getMaximum(), 2.0);
 
     // The wheel lies over the rim wherever the design area sits in the window.
-    for (auto size : { juce::Point<int> (600, 400), juce::Point<int> (900, 600), juce::Point<int> (1200, 500) })
+    for (auto size : {juce::Point<int> (600, 400), juce::Point<int> (900, 600), juce::Point<int> (1200, 500)})
     {
         editor.setSize (size.x, size.y);
         const auto rim = editor.geometry().layout.wheelRim.transformedBy (probe.designToLocal());
@@ -136,14 +142,20 @@ TEST (EditorWiring, BedSceneShowsTheWheelAndRunsTheTimer)
     for (int i = 0; i < 60; ++i)
         editor.tick (1.0f / 30.0f);
     EXPECT_EQ (probe.wheel().getBounds(),
-               editor.geometry().layout.wheelRim.transformedBy (editor.geometry().wheelShift (1.0f)).getSmallestIntegerContainer());
+               editor.geometry()
+                   .layout.wheelRim.transformedBy (editor.geometry().wheelShift (1.0f))
+                   .getSmallestIntegerContainer());
     EXPECT_LT (probe.wheel().getY(), atRest.getY() - 40);
 
     // About 30 ticks in a second of the message loop; the lower bound leaves room for a loaded
     // machine (the exact rate is the interval checked above).
     int ticks = 0;
     auto step = probe.timer().callback;
-    probe.timer().callback = [&] { ++ticks; step(); };
+    probe.timer().callback = [&]
+    {
+        ++ticks;
+        step();
+    };
     juce::Timer::callAfterDelay (1000, [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
     juce::MessageManager::getInstance()->runDispatchLoop();
     EXPECT_GE (ticks, 12);
@@ -154,7 +166,7 @@ TEST (EditorWiring, MissingScenePictureShowsTheMintKnob)
 {
     SlantwellProcessor p;
     SlantwellEditor editor (p, productArtWithout ("face3"));
-    SlantwellEditorProbe probe { editor };
+    SlantwellEditorProbe probe{editor};
 
     ASSERT_FALSE (editor.hasBedScene());
     EXPECT_TRUE (probe.knob().isVisible());
@@ -170,9 +182,9 @@ TEST (EditorWiring, MissingScenePictureShowsTheMintKnob)
     };
 
     const Case cases[] = {
-        { 600, 400, { 180, 90, 240, 240 }, { 410, 76, 96, 44 } },
-        { 900, 600, { 270, 135, 360, 360 }, { 615, 114, 144, 66 } },
-        { 1200, 400, { 480, 90, 240, 240 }, { 710, 76, 96, 44 } }, // 300 px margins
+        {600, 400, {180, 90, 240, 240}, {410, 76, 96, 44}},
+        {900, 600, {270, 135, 360, 360}, {615, 114, 144, 66}},
+        {1200, 400, {480, 90, 240, 240}, {710, 76, 96, 44}}, // 300 px margins
     };
 
     for (const auto& c : cases)
@@ -207,7 +219,7 @@ TEST (EditorWiring, TimerStepClampsTheTimeStep)
         float dt;
     };
 
-    const Step steps[] = { { 1000.0, 0.033333335f }, { 1250.0, 0.1f }, { 1250.5, 0.001f }, { 1290.5, 0.04f } };
+    const Step steps[] = {{1000.0, 0.033333335f}, {1250.0, 0.1f}, {1250.5, 0.001f}, {1290.5, 0.04f}};
 
     for (const auto& s : steps)
     {
@@ -221,7 +233,7 @@ TEST (EditorWiring, WheelRimTakesClicksAndResetsTheTilt)
 {
     SlantwellProcessor p;
     SlantwellEditor editor (p);
-    SlantwellEditorProbe probe { editor };
+    SlantwellEditorProbe probe{editor};
     editor.setSize (900, 600);
     auto& wheel = probe.wheel();
     const auto centre = wheel.getBounds().getCentre();
@@ -235,9 +247,9 @@ TEST (EditorWiring, WheelRimTakesClicksAndResetsTheTilt)
     };
 
     const Case cases[] = {
-        { "double-click", {}, 2, true },
-        { "Alt-click", juce::ModifierKeys::altModifier, 1, true },
-        { "plain click", {}, 1, false },
+        {"double-click", {}, 2, true},
+        {"Alt-click", juce::ModifierKeys::altModifier, 1, true},
+        {"plain click", {}, 1, false},
     };
 
     for (const auto& c : cases)
@@ -269,18 +281,21 @@ TEST (EditorWiring, DragUpOrRightMakesItBrighter)
 {
     SlantwellProcessor p;
     SlantwellEditor editor (p);
-    SlantwellEditorProbe probe { editor };
+    SlantwellEditorProbe probe{editor};
     editor.setSize (900, 600);
     auto& wheel = probe.wheel();
     auto source = juce::Desktop::getInstance().getMainMouseSource();
 
-    auto drag = [&] (juce::Point<float> by) {
+    auto drag = [&] (juce::Point<float> by)
+    {
         setTilt (p, 0.0f);
         const auto start = wheel.getLocalBounds().getCentre().toFloat();
         const auto now = juce::Time::getCurrentTime();
         const auto mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-        auto event = [&] (juce::Point<float> at, bool dragged) {
-            return juce::MouseEvent (source, at, mods, 1.0f, 0, 0, 0, 0, &wheel, &wheel, now, start, now, 1, dragged);
+        auto event = [&] (juce::Point<float> at, bool dragged)
+        {
+            return juce::MouseEvent (source, at, mods, 1.0f, 0, 0, 0, 0, &wheel, &wheel, now, start, now, 1,
+                                     dragged);
         };
         wheel.mouseDown (event (start, false));
         wheel.mouseDrag (event (start + by, true));
@@ -288,10 +303,10 @@ TEST (EditorWiring, DragUpOrRightMakesItBrighter)
         return tiltOf (p);
     };
 
-    EXPECT_GT (drag ({ 0.0f, -40.0f }), 0.1f);
-    EXPECT_GT (drag ({ 40.0f, 0.0f }), 0.1f);
-    EXPECT_LT (drag ({ 0.0f, 40.0f }), -0.1f);
-    EXPECT_LT (drag ({ -40.0f, 0.0f }), -0.1f);
+    EXPECT_GT (drag ({0.0f, -40.0f}), 0.1f);
+    EXPECT_GT (drag ({40.0f, 0.0f}), 0.1f);
+    EXPECT_LT (drag ({0.0f, 40.0f}), -0.1f);
+    EXPECT_LT (drag ({-40.0f, 0.0f}), -0.1f);
 }
 
 TEST (EditorWiring, HostLearnsWhichParameterTheWheelEdits)
@@ -301,7 +316,7 @@ TEST (EditorWiring, HostLearnsWhichParameterTheWheelEdits)
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
     SlantwellEditor editor (p);
-    SlantwellEditorProbe probe { editor };
+    SlantwellEditorProbe probe{editor};
     const auto index = p.parameters.getParameter ("tilt")->getParameterIndex();
     ASSERT_GE (index, 0);
     EXPECT_EQ (editor.getControlParameterIndex (probe.wheel()), index);
@@ -316,7 +331,8 @@ TEST (MintKnobLook, ArcsGrowFromTheMiddleOfTheSweep)
     juce::Slider slider;
     slider.setBounds (0, 0, 200, 200);
 
-    auto draw = [&] (juce::LookAndFeel& look, float pos) {
+    auto draw = [&] (juce::LookAndFeel& look, float pos)
+    {
         juce::Image img (juce::Image::ARGB, 200, 200, true, juce::SoftwareImageType());
         juce::Graphics g (img);
         look.drawRotarySlider (g, 0, 0, 200, 200, pos, start, end, slider);
@@ -326,14 +342,17 @@ TEST (MintKnobLook, ArcsGrowFromTheMiddleOfTheSweep)
     // Where the arc of radius r1 passes at an angle (0 is up, clockwise).
     const auto bw = 188.0f, radius = bw * 0.5f, thickness = juce::jmax (radius * 0.14f, 3.0f);
     const auto r1 = radius - thickness / 2.0f;
-    auto onArc = [&] (float angle) {
-        return juce::Point<int> (juce::roundToInt (100.0f + r1 * std::sin (angle)), juce::roundToInt (100.0f - r1 * std::cos (angle)));
+    auto onArc = [&] (float angle)
+    {
+        return juce::Point<int> (juce::roundToInt (100.0f + r1 * std::sin (angle)),
+                                 juce::roundToInt (100.0f - r1 * std::cos (angle)));
     };
-    auto isColour = [] (const juce::Image& img, juce::Point<int> p, juce::uint32 argb) {
+    auto isColour = [] (const juce::Image& img, juce::Point<int> p, juce::uint32 argb)
+    {
         const auto c = img.getPixelAt (p.x, p.y);
         const juce::Colour want (argb);
-        return std::abs (c.getRed() - want.getRed()) <= 2 && std::abs (c.getGreen() - want.getGreen()) <= 2
-               && std::abs (c.getBlue() - want.getBlue()) <= 2;
+        return std::abs (c.getRed() - want.getRed()) <= 2 && std::abs (c.getGreen() - want.getGreen()) <= 2 &&
+               std::abs (c.getBlue() - want.getBlue()) <= 2;
     };
 
     struct Case
@@ -343,18 +362,19 @@ TEST (MintKnobLook, ArcsGrowFromTheMiddleOfTheSweep)
     };
 
     const Case cases[] = {
-        { 0.5f, 0.0f, SlantwellEditor::mintDark },  // centre: the dark track, no mint arc
-        { 0.5f, 2.0f, SlantwellEditor::mintDark },
-        { 0.5f, -2.0f, SlantwellEditor::mintDark },
-        { 1.0f, 0.5f, SlantwellEditor::mint },      // +2 dB/oct: mint from the middle to the end
-        { 1.0f, 2.3f, SlantwellEditor::mint },
-        { 1.0f, -1.0f, SlantwellEditor::mintDark }, // the darker half stays dark
-        { 0.0f, -1.0f, SlantwellEditor::mint },     // -2 dB/oct: mint from the start to the middle
-        { 0.0f, 1.0f, SlantwellEditor::mintDark },
+        {0.5f, 0.0f, SlantwellEditor::mintDark}, // centre: the dark track, no mint arc
+        {0.5f, 2.0f, SlantwellEditor::mintDark},
+        {0.5f, -2.0f, SlantwellEditor::mintDark},
+        {1.0f, 0.5f, SlantwellEditor::mint}, // +2 dB/oct: mint from the middle to the end
+        {1.0f, 2.3f, SlantwellEditor::mint},
+        {1.0f, -1.0f, SlantwellEditor::mintDark}, // the darker half stays dark
+        {0.0f, -1.0f, SlantwellEditor::mint},     // -2 dB/oct: mint from the start to the middle
+        {0.0f, 1.0f, SlantwellEditor::mintDark},
     };
 
     for (const auto& c : cases)
-        EXPECT_TRUE (isColour (draw (mintLook, c.pos), onArc (c.angle), c.colour)) << c.pos << " at " << c.angle;
+        EXPECT_TRUE (isColour (draw (mintLook, c.pos), onArc (c.angle), c.colour))
+            << c.pos << " at " << c.angle;
 
     // At the centre nothing mint is drawn at all.
     const auto centre = draw (mintLook, 0.5f);
@@ -373,20 +393,22 @@ TEST (EditorWiring, OpenAndCloseWhileAudioRuns)
 {
     SlantwellProcessor p;
     p.prepareToPlay (48000.0, 256);
-    std::atomic<bool> running { true };
+    std::atomic<bool> running{true};
 
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        juce::Random random (7);
-        while (running)
+    std::thread audio (
+        [&]
         {
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < 256; ++i)
-                    buffer.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
-            p.processBlock (buffer, midi);
-        }
-    });
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            juce::Random random (7);
+            while (running)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 256; ++i)
+                        buffer.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
+                p.processBlock (buffer, midi);
+            }
+        });
 
     for (int round = 0; round < 40; ++round)
     {

@@ -14,15 +14,21 @@ namespace
 {
 constexpr float frame = 1.0f / 30.0f;
 
-float dbToGain (float db) { return std::pow (10.0f, db / 20.0f); }
+float dbToGain (float db)
+{
+    return std::pow (10.0f, db / 20.0f);
+}
 
 // Containment up to the rounding of the float unions.
-bool covers (juce::Rectangle<float> outer, juce::Rectangle<float> inner) { return outer.expanded (1e-3f).contains (inner); }
+bool covers (juce::Rectangle<float> outer, juce::Rectangle<float> inner)
+{
+    return outer.expanded (1e-3f).contains (inner);
+}
 
 // Drives SceneAnimation the way the editor's tick does: clock first, then the step.
 struct Driver
 {
-    BedGeometry geo { tableLayout() };
+    BedGeometry geo{tableLayout()};
     SceneAnimation anim;
     int blocks = 0;
     bool audioRunning = true;
@@ -54,9 +60,9 @@ TEST (SceneAnimation, FaceForUsesTheMagnitudeWithHysteresis)
     };
 
     const Case cases[] = {
-        { 0.085f, 0, 0 }, { 0.095f, 0, 1 }, { 0.065f, 1, 1 }, { 0.055f, 1, 0 }, { 1.0f, 0, 5 },
-        { 0.0f, 5, 0 },   { 0.5f, 0, 3 },   { 0.44f, 2, 3 },  { 0.43f, 3, 3 },  { 0.40f, 3, 2 },
-        { 0.9f, 9, 5 },   { 0.0f, -4, 0 },  { 0.86f, 4, 4 },  { 0.87f, 4, 5 },
+        {0.085f, 0, 0}, {0.095f, 0, 1}, {0.065f, 1, 1}, {0.055f, 1, 0}, {1.0f, 0, 5},
+        {0.0f, 5, 0},   {0.5f, 0, 3},   {0.44f, 2, 3},  {0.43f, 3, 3},  {0.40f, 3, 2},
+        {0.9f, 9, 5},   {0.0f, -4, 0},  {0.86f, 4, 4},  {0.87f, 4, 5},
     };
 
     for (const auto& c : cases)
@@ -85,12 +91,13 @@ TEST (SceneAnimation, LevelValueFromDecibelsAndIdleTicks)
     };
 
     const Case cases[] = {
-        { -12.0f, 0, 1.0f }, { -3.0f, 0, 1.0f },  { -27.0f, 0, 0.5f }, { -42.0f, 0, 0.0f },
-        { -50.0f, 0, 0.0f }, { -12.0f, 6, 1.0f }, { -12.0f, 7, 0.0f }, { -12.0f, 1000, 0.0f },
+        {-12.0f, 0, 1.0f}, {-3.0f, 0, 1.0f},  {-27.0f, 0, 0.5f}, {-42.0f, 0, 0.0f},
+        {-50.0f, 0, 0.0f}, {-12.0f, 6, 1.0f}, {-12.0f, 7, 0.0f}, {-12.0f, 1000, 0.0f},
     };
 
     for (const auto& c : cases)
-        EXPECT_NEAR (SceneAnimation::levelValue (dbToGain (c.db), c.idle), c.e, 1e-5f) << c.db << " dB, idle " << c.idle;
+        EXPECT_NEAR (SceneAnimation::levelValue (dbToGain (c.db), c.idle), c.e, 1e-5f)
+            << c.db << " dB, idle " << c.idle;
 
     EXPECT_EQ (SceneAnimation::levelValue (0.0f, 0), 0.0f);
     EXPECT_EQ (SceneAnimation::levelValue (-0.5f, 0), 0.0f);
@@ -159,7 +166,7 @@ TEST (SceneAnimation, EndStopKicksOncePerArrival)
         float kick;
     };
 
-    for (const auto& c : { Case { -1.0f, 34.0f }, Case { 1.0f, -34.0f } })
+    for (const auto& c : {Case{-1.0f, 34.0f}, Case{1.0f, -34.0f}})
     {
         SCOPED_TRACE (c.target);
         Driver d;
@@ -206,9 +213,8 @@ TEST (SceneAnimation, LevelKicksOnlyForTransientsInTheSteepZone)
 
     // From a steady -30 dB: rises within the -42 ... -12 dB span.
     const Case cases[] = {
-        { 1.0f, 9.0f, true },   { 1.0f, 6.0f, true },   { 1.0f, 4.5f, true },
-        { 1.0f, 3.5f, false },  { 1.0f, 2.0f, false },
-        { 0.8f, 15.0f, false }, { -1.0f, 9.0f, true },  { 0.0f, 15.0f, false },
+        {1.0f, 9.0f, true},  {1.0f, 6.0f, true},   {1.0f, 4.5f, true},  {1.0f, 3.5f, false},
+        {1.0f, 2.0f, false}, {0.8f, 15.0f, false}, {-1.0f, 9.0f, true}, {0.0f, 15.0f, false},
     };
 
     for (const auto& c : cases)

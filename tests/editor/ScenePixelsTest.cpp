@@ -21,7 +21,8 @@ int colourDistance (juce::Colour a, juce::Colour b)
 }
 
 // The density-1 picture's colour at a design point, when the picture is opaque and even around it.
-std::optional<juce::Colour> evenPixel (const juce::Image& img, juce::Rectangle<float> rect, juce::Point<float> design)
+std::optional<juce::Colour> evenPixel (const juce::Image& img, juce::Rectangle<float> rect,
+                                       juce::Point<float> design)
 {
     const auto x = juce::roundToInt ((design.x - rect.getX()) * (float) img.getWidth() / rect.getWidth());
     const auto y = juce::roundToInt ((design.y - rect.getY()) * (float) img.getHeight() / rect.getHeight());
@@ -45,14 +46,14 @@ struct Render
     float physical;
 };
 
-const Render renders[] = { { 600, 400, 1.0f }, { 900, 600, 1.0f }, { 1800, 1200, 1.0f }, { 900, 600, 2.0f } };
-const float tilts[] = { -1.0f, 0.0f, 1.0f };
+const Render renders[] = {{600, 400, 1.0f}, {900, 600, 1.0f}, {1800, 1200, 1.0f}, {900, 600, 2.0f}};
+const float tilts[] = {-1.0f, 0.0f, 1.0f};
 
 class ScenePixels : public ::testing::Test
 {
 protected:
     SlantwellProcessor processor;
-    SlantwellEditor keeper { processor }; // holds the art cache for the pictures read below
+    SlantwellEditor keeper{processor}; // holds the art cache for the pictures read below
 
     std::unique_ptr<SlantwellEditor> editorAt (float t, int w, int h)
     {
@@ -62,26 +63,30 @@ protected:
         return e;
     }
 
-    static juce::Colour renderedAt (const juce::Image& img, SlantwellEditor& e, juce::Point<float> design, float physical)
+    static juce::Colour renderedAt (const juce::Image& img, SlantwellEditor& e, juce::Point<float> design,
+                                    float physical)
     {
-        SlantwellEditorProbe probe { e };
+        SlantwellEditorProbe probe{e};
         const auto p = design.transformedBy (probe.designToLocal()) * physical;
         return img.getPixelAt ((int) std::floor (p.x), (int) std::floor (p.y));
     }
 
     static juce::Image picture (const juce::String& name)
     {
-        return qx::ArtStoreCache::shared()->storeFor (SlantwellEditor::productArt())->image (name)->imageFor (1.0f);
+        return qx::ArtStoreCache::shared()
+            ->storeFor (SlantwellEditor::productArt())
+            ->image (name)
+            ->imageFor (1.0f);
     }
 
     // Design points where the named layer shows through at every tested tilt: not under any
     // layer painted above the bed, the face or the wheel.
-    static bool uncovered (const BedGeometry& geo, juce::Point<float> atRest, const juce::AffineTransform& toScene,
-                           bool includeFace)
+    static bool uncovered (const BedGeometry& geo, juce::Point<float> atRest,
+                           const juce::AffineTransform& toScene, bool includeFace)
     {
         const auto& l = geo.layout;
         const auto p = atRest.transformedBy (toScene);
-        juce::Array<juce::Rectangle<float>> above { l.stand.expanded (2.0f) };
+        juce::Array<juce::Rectangle<float>> above{l.stand.expanded (2.0f)};
         for (float t : tilts)
         {
             if (includeFace)
@@ -122,7 +127,7 @@ TEST_F (ScenePixels, BedPixelsMoveWithTheTilt)
                     ok = ok && uncovered (geo, p, geo.bedTransform (t), true);
                 if (auto c = evenPixel (bedImage, bed, p); ok && c)
                 {
-                    spots.push_back ({ p, *c });
+                    spots.push_back ({p, *c});
                     found = true;
                 }
             }
@@ -135,15 +140,16 @@ TEST_F (ScenePixels, BedPixelsMoveWithTheTilt)
     for (const auto& r : renders)
         for (float t : tilts)
         {
-            SCOPED_TRACE (juce::String (r.w) + " x " + juce::String (r.h) + " @" + juce::String (r.physical) + ", t "
-                          + juce::String (t));
+            SCOPED_TRACE (juce::String (r.w) + " x " + juce::String (r.h) + " @" + juce::String (r.physical) +
+                          ", t " + juce::String (t));
             auto e = editorAt (t, r.w, r.h);
             const auto img = renderEditor (*e, r.physical);
 
             for (const auto& [p, colour] : spots)
             {
                 const auto moved = p.transformedBy (e->geometry().bedTransform (t));
-                EXPECT_LE (colourDistance (renderedAt (img, *e, moved, r.physical), colour), 16) << p.toString();
+                EXPECT_LE (colourDistance (renderedAt (img, *e, moved, r.physical), colour), 16)
+                    << p.toString();
             }
         }
 }
@@ -173,7 +179,9 @@ TEST_F (ScenePixels, FaceAndWheelFrameFollowTheTilt)
     // How far the rendered wheel area is from a frame picture, over the frame's solid inside
     // (away from its edges and from the hole and handle).
     const auto handle = geo.handleBounds (0.0f).expanded (2.0f);
-    auto frameDistance = [&] (const juce::Image& frame, const juce::Image& img, SlantwellEditor& e, float physical) {
+    auto frameDistance =
+        [&] (const juce::Image& frame, const juce::Image& img, SlantwellEditor& e, float physical)
+    {
         double sum = 0.0;
         int count = 0;
         for (int y = 1; y < frame.getHeight() - 1; ++y)
@@ -183,7 +191,8 @@ TEST_F (ScenePixels, FaceAndWheelFrameFollowTheTilt)
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx)
                         solid = solid && frame.getPixelAt (x + dx, y + dy).getAlpha() == 255;
-                const auto p = l.wheelFrames.getPosition() + juce::Point<float> ((float) x + 0.5f, (float) y + 0.5f);
+                const auto p =
+                    l.wheelFrames.getPosition() + juce::Point<float> ((float) x + 0.5f, (float) y + 0.5f);
                 if (! solid || handle.contains (p))
                     continue;
                 sum += colourDistance (renderedAt (img, e, p, physical), frame.getPixelAt (x, y));
@@ -201,7 +210,8 @@ TEST_F (ScenePixels, FaceAndWheelFrameFollowTheTilt)
             auto e = editorAt (t, r.w, r.h);
             EXPECT_EQ (e->animation().drawnFace, t == 0.0f ? 0 : 5);
             const auto img = renderEditor (*e, r.physical);
-            const auto shown = renderedAt (img, *e, faceSpot->transformedBy (e->geometry().bedTransform (t)), r.physical);
+            const auto shown =
+                renderedAt (img, *e, faceSpot->transformedBy (e->geometry().bedTransform (t)), r.physical);
             const auto expected = t == 0.0f ? calm : alarmed;
             EXPECT_LE (colourDistance (shown, *evenPixel (expected, l.face, *faceSpot)), 12) << "t " << t;
 
@@ -210,8 +220,9 @@ TEST_F (ScenePixels, FaceAndWheelFrameFollowTheTilt)
                 // At rest the wheel is frame 9, drawn as it is: plainly closer than its neighbours.
                 const auto d09 = frameDistance (picture ("wheelframe09"), img, *e, r.physical);
                 EXPECT_LT (d09, 10.0);
-                for (auto other : { "wheelframe08", "wheelframe10", "wheelframe02" })
-                    EXPECT_GT (frameDistance (picture (other), img, *e, r.physical), 1.5 * d09 + 4.0) << other << " vs " << d09;
+                for (auto other : {"wheelframe08", "wheelframe10", "wheelframe02"})
+                    EXPECT_GT (frameDistance (picture (other), img, *e, r.physical), 1.5 * d09 + 4.0)
+                        << other << " vs " << d09;
             }
         }
     }
@@ -227,15 +238,15 @@ TEST_F (ScenePixels, WheelCacheIsAFreshRenderingOfTheSameTilt)
     };
 
     // 0.5: frame 5 turned 1.5 degrees, no mix; 0.02: frames 9 and 10 at 0.35; +1: 2 and 1 half and half.
-    const Case cases[] = { { 0.5f, 20, 20, 0.0f }, { 0.02f, 9, 10, 0.35f }, { 1.0f, 32, 31, 0.5f } };
+    const Case cases[] = {{0.5f, 20, 20, 0.0f}, {0.02f, 9, 10, 0.35f}, {1.0f, 32, 31, 0.5f}};
 
     for (const auto& r : renders)
         for (const auto& c : cases)
         {
-            SCOPED_TRACE (juce::String (r.w) + " x " + juce::String (r.h) + " @" + juce::String (r.physical) + ", t "
-                          + juce::String (c.t));
+            SCOPED_TRACE (juce::String (r.w) + " x " + juce::String (r.h) + " @" + juce::String (r.physical) +
+                          ", t " + juce::String (c.t));
             auto e = editorAt (c.t, r.w, r.h);
-            SlantwellEditorProbe probe { *e };
+            SlantwellEditorProbe probe{*e};
             const auto t = e->animation().drawnTilt; // c.t up to the parameter's rounding
             ASSERT_NEAR (t, c.t, 1e-5f);
             const auto img = renderEditor (*e, r.physical);
@@ -252,7 +263,8 @@ TEST_F (ScenePixels, WheelCacheIsAFreshRenderingOfTheSameTilt)
             ASSERT_NEAR (frame.weight, c.weight, 1e-4f);
 
             const auto toDevice = probe.designToLocal().scaled (r.physical);
-            const auto m1 = geo.frameResidual (frame.residual).followedBy (geo.wheelShift (t)).followedBy (toDevice);
+            const auto m1 =
+                geo.frameResidual (frame.residual).followedBy (geo.wheelShift (t)).followedBy (toDevice);
             const auto m2 = geo.frameResidual (frame.angle - 6.0f * (float) frame.neighbour)
                                 .followedBy (geo.wheelShift (t))
                                 .followedBy (toDevice);
@@ -266,7 +278,9 @@ TEST_F (ScenePixels, WheelCacheIsAFreshRenderingOfTheSameTilt)
             EXPECT_EQ (n, slantwell::supersampleFactor (e->contentScale() * r.physical));
             auto fresh = probe.renderWheelFrame (slantwell::wheelFrameName (frame.nearest), m1, box, n);
             if (frame.weight > 0.0f)
-                slantwell::crossFade (fresh, probe.renderWheelFrame (slantwell::wheelFrameName (frame.neighbour), m2, box, n), frame.weight);
+                slantwell::crossFade (
+                    fresh, probe.renderWheelFrame (slantwell::wheelFrameName (frame.neighbour), m2, box, n),
+                    frame.weight);
 
             ASSERT_EQ (fresh.getBounds(), probe.wheelCache().getBounds());
             int opaque = 0, shownExactly = 0;
@@ -292,7 +306,7 @@ TEST_F (ScenePixels, WheelCacheIsAFreshRenderingOfTheSameTilt)
 TEST_F (ScenePixels, WheelCacheRebuildRule)
 {
     auto e = editorAt (0.25f, 900, 600);
-    SlantwellEditorProbe probe { *e };
+    SlantwellEditorProbe probe{*e};
 
     renderEditor (*e);
     const auto first = probe.wheelCache();
@@ -341,7 +355,8 @@ TEST_F (ScenePixels, TickRepaintsStayInTheDesignAreaAndStopWhenStill)
     const auto fitted = e->fittedBounds();
 
     setTilt (processor, 2.0f);
-    for (int i = 0; i < 30 * 20 && ! (e->animation().shownTilt == 1.0f && e->animation().bagAngle == 0.0f); ++i)
+    for (int i = 0; i < 30 * 20 && ! (e->animation().shownTilt == 1.0f && e->animation().bagAngle == 0.0f);
+         ++i)
         e->tick (1.0f / 30.0f);
     ASSERT_EQ (e->animation().bagAngle, 0.0f);
 
@@ -350,7 +365,8 @@ TEST_F (ScenePixels, TickRepaintsStayInTheDesignAreaAndStopWhenStill)
     {
         EXPECT_FALSE (r.isEmpty());
         EXPECT_TRUE (fitted.contains (r)) << r.toString();
-        EXPECT_LT (r.getWidth() * r.getHeight(), fitted.getWidth() * fitted.getHeight()); // never the whole window
+        EXPECT_LT (r.getWidth() * r.getHeight(),
+                   fitted.getWidth() * fitted.getHeight()); // never the whole window
     }
 
     areas.clear();

@@ -14,12 +14,13 @@ int main (int argc, char** argv)
     for (int i = 2; i < argc; ++i)
         tilts.add (juce::String (argv[i]).getFloatValue());
     if (tilts.isEmpty())
-        tilts = { -2.0f, 0.0f, 2.0f };
+        tilts = {-2.0f, 0.0f, 2.0f};
 
     SlantwellProcessor processor;
     juce::PNGImageFormat png;
 
-    auto save = [&] (const juce::Image& img, const juce::String& name) {
+    auto save = [&] (const juce::Image& img, const juce::String& name)
+    {
         auto file = folder.getChildFile (name);
         file.deleteFile();
         juce::FileOutputStream out (file);
@@ -27,14 +28,15 @@ int main (int argc, char** argv)
         std::printf ("%s\n", file.getFullPathName().toRawUTF8());
     };
 
-    for (auto size : { juce::Point<int> (600, 400), juce::Point<int> (900, 600), juce::Point<int> (1800, 1200) })
+    for (auto size :
+         {juce::Point<int> (600, 400), juce::Point<int> (900, 600), juce::Point<int> (1800, 1200)})
         for (auto tilt : tilts)
         {
             setTilt (processor, tilt);
             SlantwellEditor editor (processor);
             editor.setSize (size.x, size.y);
-            save (renderEditor (editor), "editor_" + juce::String (size.x) + "x" + juce::String (size.y) + "_tilt"
-                                             + juce::String (tilt, 2) + ".png");
+            save (renderEditor (editor), "editor_" + juce::String (size.x) + "x" + juce::String (size.y) +
+                                             "_tilt" + juce::String (tilt, 2) + ".png");
         }
 
     // The bag swung by the end-stop kick, 0.3 s after arriving at full darker tilt.

@@ -53,7 +53,7 @@ TEST (WheelRender, CrossFadeUsesTheEightBitWeight)
     };
 
     // (L x 255 + (256 - L) x 0 + 128) >> 8 with L = round (w x 256)
-    const Case cases[] = { { 0.0f, 0 }, { 0.35f, 90 }, { 0.5f, 128 }, { 0.25f, 64 }, { 1.0f, 255 } };
+    const Case cases[] = {{0.0f, 0}, {0.35f, 90}, {0.5f, 128}, {0.25f, 64}, {1.0f, 255}};
 
     for (const auto& c : cases)
     {
@@ -77,7 +77,7 @@ TEST (WheelRender, SupersampledFrameCoversItsRectangle)
     const auto toDevice = juce::AffineTransform::scale (2.0f);
     const juce::Rectangle<int> box (16, 16, 28, 28);
 
-    for (int n : { 1, 3 })
+    for (int n : {1, 3})
     {
         SCOPED_TRACE (n);
         const auto out = renderFrameImage (src, rect, toDevice, box, n);

@@ -19,7 +19,7 @@ struct Fixture
 
     juce::ScopedJuceInitialiser_GUI juce;
     SlantwellProcessor processor;
-    juce::AudioBuffer<float> buffer { 2, 64 };
+    juce::AudioBuffer<float> buffer{2, 64};
     juce::MidiBuffer midi;
 };
 

@@ -14,9 +14,16 @@
 
 namespace
 {
-enum class Format { vst3, lv2 };
+enum class Format
+{
+    vst3,
+    lv2
+};
 
-const char* nameOf (Format f) { return f == Format::vst3 ? "VST3" : "LV2"; }
+const char* nameOf (Format f)
+{
+    return f == Format::vst3 ? "VST3" : "LV2";
+}
 
 struct Host
 {
@@ -26,8 +33,9 @@ struct Host
         auto* lv2 = new juce::LV2PluginFormat();
         formats.addFormat (lv2);
         // The built bundle's folder, searched like a host's LV2 path; the plug-in is then found by URI.
-        lv2->searchPathsForPlugins (juce::FileSearchPath (juce::File (SLANTWELL_LV2_BUNDLE).getParentDirectory().getFullPathName()),
-                                    true, false);
+        lv2->searchPathsForPlugins (
+            juce::FileSearchPath (juce::File (SLANTWELL_LV2_BUNDLE).getParentDirectory().getFullPathName()),
+            true, false);
     }
 
     juce::PluginDescription describe (Format f)
@@ -62,7 +70,8 @@ juce::AudioBuffer<float> makeSignal (int samples, double rate, unsigned seed)
     std::normal_distribution<float> noise (0.0f, 0.05f);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < samples; ++i)
-            b.setSample (c, i, noise (rng) + 0.3f * (float) std::sin (2.0 * M_PI * (180.0 + 400.0 * c) * i / rate));
+            b.setSample (c, i,
+                         noise (rng) + 0.3f * (float) std::sin (2.0 * M_PI * (180.0 + 400.0 * c) * i / rate));
     return b;
 }
 
@@ -114,9 +123,14 @@ TEST_P (HostedPlugin, OneAutomatableTiltParameter)
     EXPECT_TRUE (tilt->isAutomatable());
     EXPECT_EQ (tilt->getDefaultValue(), 0.5f);
     // VST3 asks the plug-in for its text; LV2 has no text call, so the host prints the plain value.
-    struct Case { float normalised; const char* vst3Text; float plain; };
-    for (const Case& c : { Case { 0.0f, "-2.00", -2.0f }, Case { 0.5f, "0.00", 0.0f }, Case { 0.8125f, "+1.25", 1.25f },
-                           Case { 1.0f, "+2.00", 2.0f }, Case { 0.4f, "-0.40", -0.4f } })
+    struct Case
+    {
+        float normalised;
+        const char* vst3Text;
+        float plain;
+    };
+    for (const Case& c : {Case{0.0f, "-2.00", -2.0f}, Case{0.5f, "0.00", 0.0f}, Case{0.8125f, "+1.25", 1.25f},
+                          Case{1.0f, "+2.00", 2.0f}, Case{0.4f, "-0.40", -0.4f}})
     {
         if (GetParam() == Format::vst3)
             EXPECT_EQ (tilt->getText (c.normalised, 64), c.vst3Text);
@@ -130,7 +144,7 @@ TEST_P (HostedPlugin, ProcessesExactlyAsTheEngineInProcess)
 {
     constexpr double rate = 48000.0;
     constexpr int block = 256;
-    for (float tilt : { 1.5f, -1.25f })
+    for (float tilt : {1.5f, -1.25f})
     {
         auto p = host().load (GetParam(), rate, block);
         ASSERT_NE (p, nullptr);
@@ -152,16 +166,18 @@ TEST_P (HostedPlugin, ProcessesExactlyAsTheEngineInProcess)
         {
             engine.setTiltTarget (tilt);
             auto* const* ch = expected.getArrayOfWritePointers();
-            float* chans[2] = { ch[0] + start, ch[1] + start };
+            float* chans[2] = {ch[0] + start, ch[1] + start};
             engine.process (chans, 2, juce::jmin (block, expected.getNumSamples() - start));
         }
 
         double worst = 0.0;
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < in.getNumSamples(); ++i)
-                worst = juce::jmax (worst, (double) std::abs (hosted.getSample (c, i) - expected.getSample (c, i)));
+                worst = juce::jmax (worst,
+                                    (double) std::abs (hosted.getSample (c, i) - expected.getSample (c, i)));
         EXPECT_LE (worst, 1e-6) << nameOf (GetParam()) << " at tilt " << tilt;
-        EXPECT_GT (std::abs (hosted.getSample (0, 40000) - in.getSample (0, 40000)), 0.0f) << "the tilt must act";
+        EXPECT_GT (std::abs (hosted.getSample (0, 40000) - in.getSample (0, 40000)), 0.0f)
+            << "the tilt must act";
     }
 }
 
@@ -190,7 +206,7 @@ TEST_P (HostedPlugin, StateRestoresEveryValueAndTheSameBytes)
 
 TEST_P (HostedPlugin, ManyRatesAndBlockSizesGiveCleanOutput)
 {
-    for (double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    for (double rate : {22050.0, 44100.0, 48000.0, 96000.0, 192000.0})
     {
         auto p = host().load (GetParam(), rate, 1024);
         ASSERT_NE (p, nullptr);
@@ -202,7 +218,7 @@ TEST_P (HostedPlugin, ManyRatesAndBlockSizesGiveCleanOutput)
         audio.setSample (1, 2000, std::numeric_limits<float>::infinity());
         juce::MidiBuffer midi;
         int start = 0, k = 0;
-        const int sizes[] = { 1, 7, 8, 64, 250, 512, 1024, 333 };
+        const int sizes[] = {1, 7, 8, 64, 250, 512, 1024, 333};
         while (start < audio.getNumSamples())
         {
             const int n = juce::jmin (sizes[k++ % 8], audio.getNumSamples() - start);
@@ -216,7 +232,8 @@ TEST_P (HostedPlugin, ManyRatesAndBlockSizesGiveCleanOutput)
             for (int i = 0; i < audio.getNumSamples(); ++i)
             {
                 const float x = audio.getSample (c, i);
-                ASSERT_TRUE (std::isfinite (x) && (x == 0.0f || std::abs (x) >= std::numeric_limits<float>::min()))
+                ASSERT_TRUE (std::isfinite (x) &&
+                             (x == 0.0f || std::abs (x) >= std::numeric_limits<float>::min()))
                     << nameOf (GetParam()) << " " << rate << " Hz, sample " << i << " = " << x;
             }
     }
@@ -227,21 +244,22 @@ TEST_P (HostedPlugin, ParameterAndStateCallsWhileAudioRuns)
     auto p = host().load (GetParam(), 48000.0, 128);
     ASSERT_NE (p, nullptr);
     p->prepareToPlay (48000.0, 128);
-    std::atomic<bool> stop { false };
-    std::atomic<bool> clean { true };
-    std::thread audio ([&]
-    {
-        auto buffer = makeSignal (128, 48000.0, 2);
-        juce::MidiBuffer midi;
-        while (! stop.load())
+    std::atomic<bool> stop{false};
+    std::atomic<bool> clean{true};
+    std::thread audio (
+        [&]
         {
-            auto work = buffer;
-            p->processBlock (work, midi);
-            for (int i = 0; i < 128; ++i)
-                if (! std::isfinite (work.getSample (0, i)))
-                    clean = false;
-        }
-    });
+            auto buffer = makeSignal (128, 48000.0, 2);
+            juce::MidiBuffer midi;
+            while (! stop.load())
+            {
+                auto work = buffer;
+                p->processBlock (work, midi);
+                for (int i = 0; i < 128; ++i)
+                    if (! std::isfinite (work.getSample (0, i)))
+                        clean = false;
+            }
+        });
     auto* tilt = tiltOf (*p);
     juce::MemoryBlock state;
     for (int i = 0; i < 300; ++i)

@@ -9,8 +9,8 @@ namespace
 {
 constexpr std::uint32_t fourCC (const char (&c)[5])
 {
-    return (std::uint32_t (std::uint8_t (c[0])) << 24) | (std::uint32_t (std::uint8_t (c[1])) << 16)
-           | (std::uint32_t (std::uint8_t (c[2])) << 8) | std::uint32_t (std::uint8_t (c[3]));
+    return (std::uint32_t (std::uint8_t (c[0])) << 24) | (std::uint32_t (std::uint8_t (c[1])) << 16) |
+           (std::uint32_t (std::uint8_t (c[2])) << 8) | std::uint32_t (std::uint8_t (c[3]));
 }
 } // namespace
 
@@ -20,8 +20,9 @@ TEST (AaxDescription, IdentityFromThePluginSettings)
     const auto d = aax::describe (p);
 
     ASSERT_EQ (d.packageNames.size(), 2);
-    EXPECT_EQ (d.packageNames[0], "One knob darker or brighter, pivoting on the track's own spectral centre rather "
-                                  "than a fixed frequency.");
+    EXPECT_EQ (d.packageNames[0],
+               "One knob darker or brighter, pivoting on the track's own spectral centre rather "
+               "than a fixed frequency.");
     EXPECT_EQ (d.packageNames[1], "Slantwell");
     EXPECT_EQ (d.effectNames, juce::StringArray ("Slantwell"));
     EXPECT_EQ (d.packageVersion, 0x000105u);

@@ -37,14 +37,16 @@ inline juce::AudioBuffer<float> makeSignal (int channels, int samples, double ra
         for (int i = 0; i < samples; ++i)
         {
             const double t = i / rate;
-            b.setSample (c, i, noise (rng) + 0.2f * (float) std::sin (2.0 * M_PI * (220.0 + 110.0 * c) * t)
-                                   + 0.1f * (float) std::sin (2.0 * M_PI * 3300.0 * t));
+            b.setSample (c, i,
+                         noise (rng) + 0.2f * (float) std::sin (2.0 * M_PI * (220.0 + 110.0 * c) * t) +
+                             0.1f * (float) std::sin (2.0 * M_PI * 3300.0 * t));
         }
     return b;
 }
 
 // Processes a copy of the signal in blocks of the given size and returns the result.
-inline juce::AudioBuffer<float> render (SlantwellProcessor& p, const juce::AudioBuffer<float>& in, int blockSize)
+inline juce::AudioBuffer<float> render (SlantwellProcessor& p, const juce::AudioBuffer<float>& in,
+                                        int blockSize)
 {
     juce::AudioBuffer<float> out (in);
     juce::MidiBuffer midi;

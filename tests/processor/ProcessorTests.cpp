@@ -20,17 +20,21 @@ juce::AudioProcessor::BusesLayout layoutOf (const Set& in, const Set& out)
 TEST (Processor, AcceptsOnlyMatchingMonoOrStereo)
 {
     SlantwellProcessor p;
-    struct Case { Set in, out; bool accepted; };
+    struct Case
+    {
+        Set in, out;
+        bool accepted;
+    };
     const Case cases[] = {
-        { Set::mono(), Set::mono(), true },
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), false },
-        { Set::stereo(), Set::mono(), false },
-        { Set::disabled(), Set::stereo(), false },
-        { Set::disabled(), Set::mono(), false },
-        { Set::createLCR(), Set::createLCR(), false },
-        { Set::quadraphonic(), Set::quadraphonic(), false },
-        { Set::create5point1(), Set::create5point1(), false },
+        {Set::mono(), Set::mono(), true},
+        {Set::stereo(), Set::stereo(), true},
+        {Set::mono(), Set::stereo(), false},
+        {Set::stereo(), Set::mono(), false},
+        {Set::disabled(), Set::stereo(), false},
+        {Set::disabled(), Set::mono(), false},
+        {Set::createLCR(), Set::createLCR(), false},
+        {Set::quadraphonic(), Set::quadraphonic(), false},
+        {Set::create5point1(), Set::create5point1(), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ (p.isBusesLayoutSupported (layoutOf (c.in, c.out)), c.accepted)
@@ -54,10 +58,15 @@ TEST (Processor, TiltParameterAsTheHostSeesIt)
     EXPECT_EQ (p.getName(), "Slantwell");
 
     // onGrid: the value is a 0.01 step, so the host's normalised view shows the same text.
-    struct Case { float value; const char* text; bool onGrid; };
-    const Case cases[] = { { 0.0f, "0.00", true },     { 1.25f, "+1.25", true },   { -0.4f, "-0.40", true },
-                           { 2.0f, "+2.00", true },    { -2.0f, "-2.00", true },   { 0.004f, "0.00", false },
-                           { -0.004f, "0.00", false }, { 0.005f, "0.00", false },  { 0.0051f, "+0.01", false } };
+    struct Case
+    {
+        float value;
+        const char* text;
+        bool onGrid;
+    };
+    const Case cases[] = {{0.0f, "0.00", true},     {1.25f, "+1.25", true},  {-0.4f, "-0.40", true},
+                          {2.0f, "+2.00", true},    {-2.0f, "-2.00", true},  {0.004f, "0.00", false},
+                          {-0.004f, "0.00", false}, {0.005f, "0.00", false}, {0.0051f, "+0.01", false}};
     for (const auto& c : cases)
     {
         EXPECT_EQ (SlantwellProcessor::tiltToText (c.value, 2), c.text) << c.value;
@@ -107,8 +116,12 @@ TEST (Processor, SurplusChannelsComeOutSilent)
 TEST (Processor, OutOfRangeOrNaNParameterIsClampedBeforeTheEngine)
 {
     const auto in = makeSignal (2, 4096, 48000.0);
-    struct Case { float raw; double engineTilt; };
-    const Case cases[] = { { 5.0f, 2.0 }, { -7.0f, -2.0 }, { std::numeric_limits<float>::quiet_NaN(), 0.0 } };
+    struct Case
+    {
+        float raw;
+        double engineTilt;
+    };
+    const Case cases[] = {{5.0f, 2.0}, {-7.0f, -2.0}, {std::numeric_limits<float>::quiet_NaN(), 0.0}};
     for (const auto& c : cases)
     {
         SlantwellProcessor p;
@@ -125,7 +138,8 @@ TEST (Processor, OutOfRangeOrNaNParameterIsClampedBeforeTheEngine)
 
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < in.getNumSamples(); ++i)
-                ASSERT_EQ (out.getSample (ch, i), expected.getSample (ch, i)) << "raw " << c.raw << " sample " << i;
+                ASSERT_EQ (out.getSample (ch, i), expected.getSample (ch, i))
+                    << "raw " << c.raw << " sample " << i;
     }
 }
 

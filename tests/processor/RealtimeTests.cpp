@@ -34,10 +34,10 @@ TEST (Realtime, GuardCatchesALock)
 
 TEST (Realtime, ProcessBlockAllocatesNothing)
 {
-    const int sizes[] = { 1, 7, 8, 64, 250, 512, 513, 1024, 3 };
-    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    const int sizes[] = {1, 7, 8, 64, 250, 512, 513, 1024, 3};
+    for (double rate : {44100.0, 48000.0, 96000.0, 192000.0})
     {
-        for (int channels : { 1, 2 })
+        for (int channels : {1, 2})
         {
             auto p = makeProcessor (channels, rate, 1024);
             auto signal = makeSignal (channels, 1024, rate);

@@ -43,7 +43,10 @@ juce::MemoryBlock rawBytes (const std::string& bytes)
     return out.getMemoryBlock();
 }
 
-float tiltOf (SlantwellProcessor& p) { return p.parameters.getRawParameterValue ("tilt")->load(); }
+float tiltOf (SlantwellProcessor& p)
+{
+    return p.parameters.getRawParameterValue ("tilt")->load();
+}
 
 // Output of a fresh engine whose pivot is set to hz before the first sample.
 juce::AudioBuffer<float> engineWithPivot (const juce::AudioBuffer<float>& in, double hz, double tilt)
@@ -135,17 +138,29 @@ TEST (State, RestoredPivotSurvivesAnotherPrepare)
 
 TEST (State, StoredPivotIsClampedOrIgnored)
 {
-    struct Case { const char* attribute; float expectedPivot; };
+    struct Case
+    {
+        const char* attribute;
+        float expectedPivot;
+    };
     const Case cases[] = {
-        { R"(pivotHz="20000")", 8000.0f }, { R"(pivotHz="12")", 40.0f },       { R"(pivotHz="1234.5")", 1234.5f },
-        { R"(pivotHz="abc")", 0.0f },      { R"(pivotHz="0")", 0.0f },         { R"(pivotHz="-300")", 0.0f },
-        { R"(pivotHz="inf")", 0.0f },      { R"(pivotHz="nan")", 0.0f },       { R"(pivotHz="1e400")", 0.0f },
-        { R"(pivotHz="")", 0.0f },         { "", 0.0f },
+        {R"(pivotHz="20000")", 8000.0f},
+        {R"(pivotHz="12")", 40.0f},
+        {R"(pivotHz="1234.5")", 1234.5f},
+        {R"(pivotHz="abc")", 0.0f},
+        {R"(pivotHz="0")", 0.0f},
+        {R"(pivotHz="-300")", 0.0f},
+        {R"(pivotHz="inf")", 0.0f},
+        {R"(pivotHz="nan")", 0.0f},
+        {R"(pivotHz="1e400")", 0.0f},
+        {R"(pivotHz="")", 0.0f},
+        {"", 0.0f},
     };
     for (const auto& c : cases)
     {
         SlantwellProcessor p;
-        const auto m = wrapXml (juce::String ("<STATE ") + c.attribute + R"(><PARAM id="tilt" value="-0.75"/></STATE>)");
+        const auto m =
+            wrapXml (juce::String ("<STATE ") + c.attribute + R"(><PARAM id="tilt" value="-0.75"/></STATE>)");
         ASSERT_GT (m.getSize(), 8u);
         p.setStateInformation (m.getData(), (int) m.getSize());
         EXPECT_FLOAT_EQ (tiltOf (p), -0.75f) << c.attribute;
@@ -156,11 +171,12 @@ TEST (State, StoredPivotIsClampedOrIgnored)
 
 TEST (State, NonNumericTiltKeepsTheCurrentValue)
 {
-    for (const char* value : { "nan", "inf", "-inf", "abc", "" })
+    for (const char* value : {"nan", "inf", "-inf", "abc", ""})
     {
         SlantwellProcessor p;
         setTilt (p, -1.0f);
-        const auto m = wrapXml (juce::String (R"(<STATE pivotHz="300"><PARAM id="tilt" value=")") + value + R"("/></STATE>)");
+        const auto m = wrapXml (juce::String (R"(<STATE pivotHz="300"><PARAM id="tilt" value=")") + value +
+                                R"("/></STATE>)");
         p.setStateInformation (m.getData(), (int) m.getSize());
         EXPECT_FLOAT_EQ (tiltOf (p), -1.0f) << value;
         EXPECT_FLOAT_EQ (p.pivotHz.load(), 300.0f) << value;
@@ -171,7 +187,7 @@ TEST (State, MalformedDataChangesNothing)
 {
     const juce::String good = R"(<STATE pivotHz="300"><PARAM id="tilt" value="1.5"/></STATE>)";
     const auto valid = rawState (0x21324356u, good.getNumBytesAsUTF8(), good);
-    std::vector<juce::MemoryBlock> bad {
+    std::vector<juce::MemoryBlock> bad{
         juce::MemoryBlock(),
         juce::MemoryBlock (valid.getData(), 8),
         rawState (0x12345678u, good.getNumBytesAsUTF8(), good),
@@ -181,7 +197,8 @@ TEST (State, MalformedDataChangesNothing)
         rawState (0x21324356u, 12, "not xml at all"),
         wrapXml (R"(<OTHER pivotHz="300"><PARAM id="tilt" value="1.5"/></OTHER>)"),
         wrapXml (R"(<state pivotHz="300"><PARAM id="tilt" value="1.5"/></state>)"),
-        rawBytes (std::string ("<STATE pivotHz=\"20\xff\xff\xff\xff\xff\xff\"><PARAM id=\"tilt\" value=\"1\"/></STATE>")),
+        rawBytes (std::string (
+            "<STATE pivotHz=\"20\xff\xff\xff\xff\xff\xff\"><PARAM id=\"tilt\" value=\"1\"/></STATE>")),
     };
     for (size_t k = 0; k < bad.size(); ++k)
     {
@@ -207,8 +224,9 @@ TEST (State, MalformedDataChangesNothing)
 // Saved by version 0.1.5: tilt +1.25 dB/oct, pivot 523.25 Hz. Old sessions must keep loading.
 TEST (State, FixtureFromAnEarlierSessionLoads)
 {
-    const char* base64 = "VkMyIWYAAAA8P3htbCB2ZXJzaW9uPSIxLjAiIGVuY29kaW5nPSJVVEYtOCI/Pgo8U1RBVEUgcGl2b3RIej0iNTIzLjI1Ij48UEFS"
-                         "QU0gaWQ9InRpbHQiIHZhbHVlPSIxLjI1Ii8+PC9TVEFURT4A";
+    const char* base64 =
+        "VkMyIWYAAAA8P3htbCB2ZXJzaW9uPSIxLjAiIGVuY29kaW5nPSJVVEYtOCI/Pgo8U1RBVEUgcGl2b3RIej0iNTIzLjI1Ij48UEFS"
+        "QU0gaWQ9InRpbHQiIHZhbHVlPSIxLjI1Ii8+PC9TVEFURT4A";
     juce::MemoryOutputStream decoded;
     ASSERT_TRUE (juce::Base64::convertFromBase64 (decoded, base64));
     SlantwellProcessor p;

@@ -9,7 +9,10 @@
 
 namespace
 {
-bool wellFormed (const std::string& s) { return state_xml::isWellFormed (s.data(), (int) s.size()); }
+bool wellFormed (const std::string& s)
+{
+    return state_xml::isWellFormed (s.data(), (int) s.size());
+}
 
 juce::MemoryBlock framed (const std::string& text, int count)
 {
@@ -26,7 +29,8 @@ TEST (StateXml, AcceptsWellFormedDocuments)
 {
     const char* good[] = {
         "<STATE/>",
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<STATE pivotHz=\"523.25\">\n  <PARAM id=\"tilt\" value=\"1.25\"/>\n</STATE>\n",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<STATE pivotHz=\"523.25\">\n  <PARAM id=\"tilt\" "
+        "value=\"1.25\"/>\n</STATE>\n",
         "<STATE a='1' b=\"x &amp; y &#10; z\"><PARAM id=\"tilt\" value=\"0\"></PARAM></STATE>",
         "<!-- saved --><STATE>text &lt; more > still text<![CDATA[ <raw> ]]><X/></STATE  >",
         "<ns:STATE-1.x _a = \"v\" />",
@@ -40,14 +44,14 @@ TEST (StateXml, RefusesMalformedDocuments)
     const char* bad[] = {
         "",
         "   ",
-        "<STATE pivotHz=\"300\"",                    // cut off inside the root tag
-        "<STATE><PARAM id=\"tilt\"/>",              // root never closed
-        "<STATE></OTHER>",                          // mismatched close
-        "<STATE/><STATE/>",                         // two roots
-        "<STATE a=1/>",                             // unquoted attribute
-        "<STATE a=\"1\"b=\"2\"/>",                  // no space between attributes
-        "<STATE a=\"<\"/>",                         // '<' in an attribute
-        "<STATE a=\"1\" a/>",                       // attribute without value
+        "<STATE pivotHz=\"300\"",      // cut off inside the root tag
+        "<STATE><PARAM id=\"tilt\"/>", // root never closed
+        "<STATE></OTHER>",             // mismatched close
+        "<STATE/><STATE/>",            // two roots
+        "<STATE a=1/>",                // unquoted attribute
+        "<STATE a=\"1\"b=\"2\"/>",     // no space between attributes
+        "<STATE a=\"<\"/>",            // '<' in an attribute
+        "<STATE a=\"1\" a/>",          // attribute without value
         "<<STATE/>",
         "<STATE><<M/></STATE>",
         "<STATE>&unterminated</STATE>",
@@ -87,11 +91,11 @@ TEST (StateXml, ReadsTheBinaryFormWithItsLimits)
     EXPECT_NE (state_xml::readFromBinary (longCount.getData(), (int) longCount.getSize()), nullptr);
 
     const std::pair<juce::MemoryBlock, const char*> refused[] = {
-        { framed (text, 20), "count cutting the root tag" },
-        { framed (text, 0), "zero count" },
-        { framed (text, -1), "negative count" },
-        { framed ("<STATE a=\"\xff\xfe\"/>", 15), "malformed UTF-8" },
-        { juce::MemoryBlock (ok.getData(), 8), "header only" },
+        {framed (text, 20), "count cutting the root tag"},
+        {framed (text, 0), "zero count"},
+        {framed (text, -1), "negative count"},
+        {framed ("<STATE a=\"\xff\xfe\"/>", 15), "malformed UTF-8"},
+        {juce::MemoryBlock (ok.getData(), 8), "header only"},
     };
     for (const auto& [block, what] : refused)
         EXPECT_EQ (state_xml::readFromBinary (block.getData(), (int) block.getSize()), nullptr) << what;

@@ -27,40 +27,40 @@ struct LayoutEntry
 
 // The product's layout, in design pixels, independent of the shipped art.json.
 const LayoutEntry layoutTable[] = {
-    { "content", 0, 0, 600, 400 },
-    { "logo", 550, 350, 44, 44 },
-    { "bed", 117.19, 159.77, 435.16, 214.45 },
-    { "face", 133.2, 144.92, 223.83, 142.19 },
-    { "headPivot", 125.0, 291.02, 0, 0 },
-    { "pivot", 509.77, 280.47, 0, 0 },
-    { "tiltDegrees", 5.0, 0, 0, 0 },
-    { "leg0", 117.19, 288.28, 15.62, 30.08 },
-    { "leg1", 210.16, 286.33, 14.45, 25.78 },
-    { "leg2", 375.0, 342.97, 23.05, 31.25 },
-    { "leg3", 529.69, 319.92, 22.66, 31.25 },
-    { "leg0Split", 125.0, 291.02, 0, 0 },
-    { "leg1Split", 217.38, 289.06, 0, 0 },
-    { "leg2Split", 384.77, 345.7, 0, 0 },
-    { "leg3Split", 539.65, 322.66, 0, 0 },
-    { "leg0Inner", 120.31, 293.75, 9.38, 2.34 },
-    { "leg1Inner", 212.89, 291.41, 8.98, 2.34 },
-    { "leg2Inner", 378.12, 335.94, 13.28, 2.34 },
-    { "leg3Inner", 533.98, 325.0, 11.33, 2.34 },
-    { "stand", 71.09, 307.81, 69.53, 37.5 },
-    { "bag", 116.41, 75.0, 23.44, 62.5 },
-    { "hook", 126.95, 74.22, 0, 0 },
-    { "tube", 114.06, 133.98, 19.14, 99.22 },
-    { "tubeTop", 128.91, 135.55, 0, 0 },
-    { "tubeEnd", 118.36, 235.16, 0, 0 },
-    { "wheelFrames", 452.0, 221.0, 108.0, 118.0 },
-    { "wheelRim", 456.16, 225.05, 100.26, 110.02 },
-    { "holeRing", 507.184, 279.99, 41.455, 49.375 },
-    { "holeRingTilt", 5.818, 0, 0, 0 },
-    { "holeCentre", 512.19, 230.87, 0, 0 },
-    { "framePivot", 507.184, 279.99, 0, 0 },
-    { "frameTurn", 54.0, 0, 0, 0 },
-    { "hole", 505.99, 224.65, 12.11, 12.11 },
-    { "handle", 505.92, 224.6, 24.22, 14.36 },
+    {"content", 0, 0, 600, 400},
+    {"logo", 550, 350, 44, 44},
+    {"bed", 117.19, 159.77, 435.16, 214.45},
+    {"face", 133.2, 144.92, 223.83, 142.19},
+    {"headPivot", 125.0, 291.02, 0, 0},
+    {"pivot", 509.77, 280.47, 0, 0},
+    {"tiltDegrees", 5.0, 0, 0, 0},
+    {"leg0", 117.19, 288.28, 15.62, 30.08},
+    {"leg1", 210.16, 286.33, 14.45, 25.78},
+    {"leg2", 375.0, 342.97, 23.05, 31.25},
+    {"leg3", 529.69, 319.92, 22.66, 31.25},
+    {"leg0Split", 125.0, 291.02, 0, 0},
+    {"leg1Split", 217.38, 289.06, 0, 0},
+    {"leg2Split", 384.77, 345.7, 0, 0},
+    {"leg3Split", 539.65, 322.66, 0, 0},
+    {"leg0Inner", 120.31, 293.75, 9.38, 2.34},
+    {"leg1Inner", 212.89, 291.41, 8.98, 2.34},
+    {"leg2Inner", 378.12, 335.94, 13.28, 2.34},
+    {"leg3Inner", 533.98, 325.0, 11.33, 2.34},
+    {"stand", 71.09, 307.81, 69.53, 37.5},
+    {"bag", 116.41, 75.0, 23.44, 62.5},
+    {"hook", 126.95, 74.22, 0, 0},
+    {"tube", 114.06, 133.98, 19.14, 99.22},
+    {"tubeTop", 128.91, 135.55, 0, 0},
+    {"tubeEnd", 118.36, 235.16, 0, 0},
+    {"wheelFrames", 452.0, 221.0, 108.0, 118.0},
+    {"wheelRim", 456.16, 225.05, 100.26, 110.02},
+    {"holeRing", 507.184, 279.99, 41.455, 49.375},
+    {"holeRingTilt", 5.818, 0, 0, 0},
+    {"holeCentre", 512.19, 230.87, 0, 0},
+    {"framePivot", 507.184, 279.99, 0, 0},
+    {"frameTurn", 54.0, 0, 0, 0},
+    {"hole", 505.99, 224.65, 12.11, 12.11},
+    {"handle", 505.92, 224.6, 24.22, 14.36},
 };
 
 const LayoutEntry& entry (const std::string& name)
@@ -75,13 +75,13 @@ const LayoutEntry& entry (const std::string& name)
 juce::Point<double> point (const std::string& name)
 {
     auto& e = entry (name);
-    return { e.x, e.y };
+    return {e.x, e.y};
 }
 
 // The pictures of the table in its order (each at densities 1, 2, 3), the logo coming last.
 std::vector<std::string> pictureNames (bool withLogo)
 {
-    std::vector<std::string> names { "bag", "bed" };
+    std::vector<std::string> names{"bag", "bed"};
     for (int i = 0; i < 6; ++i)
         names.push_back ("face" + std::to_string (i));
     names.push_back ("handle");
@@ -110,11 +110,11 @@ std::string identifier (const std::string& picture, int density)
 juce::Rectangle<double> rectFor (const std::string& picture)
 {
     if (picture == "panel")
-        return { 0, 0, 600, 400 };
-    auto& e = entry (picture.rfind ("face", 0) == 0 ? "face"
+        return {0, 0, 600, 400};
+    auto& e = entry (picture.rfind ("face", 0) == 0         ? "face"
                      : picture.rfind ("wheelframe", 0) == 0 ? "wheelFrames"
-                                                              : picture);
-    return { e.x, e.y, e.w, e.h };
+                                                            : picture);
+    return {e.x, e.y, e.w, e.h};
 }
 
 juce::Image load (const std::string& picture, int density)
@@ -145,7 +145,10 @@ int alphaAt (const juce::Image& img, const juce::Rectangle<double>& rect, juce::
     return img.getPixelAt (px, py).getAlpha();
 }
 
-bool isMoving (const std::string& picture) { return picture != "panel"; }
+bool isMoving (const std::string& picture)
+{
+    return picture != "panel";
+}
 
 // A point of the hole's ring: the unit circle scaled by the semi-axes, turned by the ring's tilt.
 juce::Point<double> ringPoint (double radius, double degrees)
@@ -154,13 +157,14 @@ juce::Point<double> ringPoint (double radius, double degrees)
     auto tilt = entry ("holeRingTilt").x * juce::MathConstants<double>::pi / 180.0;
     auto a = degrees * juce::MathConstants<double>::pi / 180.0;
     auto sx = radius * std::cos (a) * H.w, sy = radius * std::sin (a) * H.h;
-    return { H.x + sx * std::cos (tilt) - sy * std::sin (tilt), H.y + sx * std::sin (tilt) + sy * std::cos (tilt) };
+    return {H.x + sx * std::cos (tilt) - sy * std::sin (tilt),
+            H.y + sx * std::sin (tilt) + sy * std::cos (tilt)};
 }
 } // namespace
 
 TEST (ResourceTable, HoldsEveryResourceOnceInTheFixedOrder)
 {
-    std::vector<std::string> expected { "art_json" };
+    std::vector<std::string> expected{"art_json"};
     for (auto& name : pictureNames (false))
         for (int d = 1; d <= 3; ++d)
             expected.push_back (identifier (name, d));
@@ -183,7 +187,8 @@ TEST (ResourceTable, HoldsEveryResourceOnceInTheFixedOrder)
     // The generator's identifiers come from files named name@Nx.png.
     EXPECT_STREQ (SlantwellArt::getNamedResourceOriginalFilename ("bag2x_png"), "bag@2x.png");
     EXPECT_STREQ (SlantwellArt::getNamedResourceOriginalFilename ("leg0Inner1x_png"), "leg0Inner@1x.png");
-    EXPECT_STREQ (SlantwellArt::getNamedResourceOriginalFilename ("wheelframe003x_png"), "wheelframe00@3x.png");
+    EXPECT_STREQ (SlantwellArt::getNamedResourceOriginalFilename ("wheelframe003x_png"),
+                  "wheelframe00@3x.png");
 }
 
 TEST (Pictures, DecodeAtTheirLayoutSizeTimesTheDensity)
@@ -219,7 +224,8 @@ TEST (Pictures, MovingLayersAreTransparentAtTheCornersAndThePanelIsOpaque)
             const int w = img.getWidth() - 1, h = img.getHeight() - 1;
             if (isMoving (name))
             {
-                for (auto c : { img.getPixelAt (0, 0), img.getPixelAt (w, 0), img.getPixelAt (0, h), img.getPixelAt (w, h) })
+                for (auto c : {img.getPixelAt (0, 0), img.getPixelAt (w, 0), img.getPixelAt (0, h),
+                               img.getPixelAt (w, h)})
                     EXPECT_EQ (c.getAlpha(), 0) << identifier (name, d);
             }
             else
@@ -249,9 +255,10 @@ TEST (Pictures, InnerTubesAreUniformDownTheirLength)
                 for (int y = 1; y < img.getHeight(); ++y)
                 {
                     auto c = img.getPixelAt (x, y);
-                    EXPECT_LE (std::abs (c.getAlpha() - top.getAlpha()) + std::abs (c.getRed() - top.getRed())
-                                   + std::abs (c.getGreen() - top.getGreen()) + std::abs (c.getBlue() - top.getBlue()),
-                               6)
+                    EXPECT_LE (
+                        std::abs (c.getAlpha() - top.getAlpha()) + std::abs (c.getRed() - top.getRed()) +
+                            std::abs (c.getGreen() - top.getGreen()) + std::abs (c.getBlue() - top.getBlue()),
+                        6)
                         << identifier (name, d) << " at " << x << "," << y;
                 }
             }
@@ -274,25 +281,30 @@ TEST (Pictures, DrawingAgreesWithTheLayoutPoints)
     {
         auto leg = "leg" + std::to_string (i);
         auto s = point (leg + "Split");
-        probes.push_back ({ "bed", s + juce::Point<double> (0, -1.5), true, "the bed frame reaches the leg's top" });
-        probes.push_back ({ leg, s + juce::Point<double> (0, -1.5), true, "the leg's sleeve overlaps the frame" });
-        probes.push_back ({ leg, s + juce::Point<double> (0, 1.0), true, "the leg's top is at its split point" });
+        probes.push_back (
+            {"bed", s + juce::Point<double> (0, -1.5), true, "the bed frame reaches the leg's top"});
+        probes.push_back (
+            {leg, s + juce::Point<double> (0, -1.5), true, "the leg's sleeve overlaps the frame"});
+        probes.push_back (
+            {leg, s + juce::Point<double> (0, 1.0), true, "the leg's top is at its split point"});
     }
-    probes.push_back ({ "bed", point ("tubeEnd"), true, "the bed hides the tube's lower end" });
-    probes.push_back ({ "bag", point ("tubeTop"), true, "the bag's outlet covers the tube's upper end" });
-    probes.push_back ({ "bag", point ("hook") + juce::Point<double> (0, 1.5), true, "the bag hangs from the hook" });
-    probes.push_back ({ "tube", { point ("tubeTop").x, entry ("tube").y + 1.0 }, true, "the tube starts under the outlet" });
-    probes.push_back ({ "hole", point ("holeCentre"), true, "the socket is at the hole centre" });
-    probes.push_back ({ "handle", point ("holeCentre"), true, "the handle sticks out of the socket" });
+    probes.push_back ({"bed", point ("tubeEnd"), true, "the bed hides the tube's lower end"});
+    probes.push_back ({"bag", point ("tubeTop"), true, "the bag's outlet covers the tube's upper end"});
+    probes.push_back (
+        {"bag", point ("hook") + juce::Point<double> (0, 1.5), true, "the bag hangs from the hook"});
+    probes.push_back (
+        {"tube", {point ("tubeTop").x, entry ("tube").y + 1.0}, true, "the tube starts under the outlet"});
+    probes.push_back ({"hole", point ("holeCentre"), true, "the socket is at the hole centre"});
+    probes.push_back ({"handle", point ("holeCentre"), true, "the handle sticks out of the socket"});
     for (int k = 0; k < 15; ++k)
     {
         auto frame = (k < 10 ? "wheelframe0" : "wheelframe") + std::to_string (k);
-        probes.push_back ({ frame, point ("holeCentre"), true, "the rim passes under the hole at tilt 0" });
-        probes.push_back ({ frame, point ("framePivot"), true, "the hub is at the frame pivot" });
+        probes.push_back ({frame, point ("holeCentre"), true, "the rim passes under the hole at tilt 0"});
+        probes.push_back ({frame, point ("framePivot"), true, "the hub is at the frame pivot"});
         for (int a = 0; a < 360; a += 30)
         {
-            probes.push_back ({ frame, ringPoint (1.0, a), true, "the rim follows the hole's ring" });
-            probes.push_back ({ frame, ringPoint (1.32, a), false, "nothing beyond the rim" });
+            probes.push_back ({frame, ringPoint (1.0, a), true, "the rim follows the hole's ring"});
+            probes.push_back ({frame, ringPoint (1.32, a), false, "nothing beyond the rim"});
         }
     }
 
@@ -303,9 +315,11 @@ TEST (Pictures, DrawingAgreesWithTheLayoutPoints)
             ASSERT_TRUE (img.isValid()) << p.picture;
             auto alpha = alphaAt (img, rectFor (p.picture), p.at);
             if (p.opaque)
-                EXPECT_GE (alpha, 200) << p.picture << "@" << d << "x at " << p.at.x << "," << p.at.y << ": " << p.why;
+                EXPECT_GE (alpha, 200)
+                    << p.picture << "@" << d << "x at " << p.at.x << "," << p.at.y << ": " << p.why;
             else
-                EXPECT_LE (alpha, 20) << p.picture << "@" << d << "x at " << p.at.x << "," << p.at.y << ": " << p.why;
+                EXPECT_LE (alpha, 20)
+                    << p.picture << "@" << d << "x at " << p.at.x << "," << p.at.y << ": " << p.why;
         }
 }
 
@@ -323,7 +337,8 @@ TEST (Pictures, LegsStandOnTheBottomEdgeOfTheirPicture)
                 for (int x = 0; x < img.getWidth(); ++x)
                     if (img.getPixelAt (x, y).getAlpha() >= 128)
                         lowest = y;
-            EXPECT_GE (lowest, img.getHeight() - 1 - d) << identifier (name, d) << ": the caster floats above the floor";
+            EXPECT_GE (lowest, img.getHeight() - 1 - d)
+                << identifier (name, d) << ": the caster floats above the floor";
         }
 }
 
@@ -351,8 +366,8 @@ double meanDifference (const juce::Image& a, const juce::Image& b)
         for (int x = 0; x < a.getWidth(); ++x)
         {
             auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            sum += std::abs (p.getAlpha() - q.getAlpha()) + std::abs (p.getRed() - q.getRed())
-                   + std::abs (p.getGreen() - q.getGreen()) + std::abs (p.getBlue() - q.getBlue());
+            sum += std::abs (p.getAlpha() - q.getAlpha()) + std::abs (p.getRed() - q.getRed()) +
+                   std::abs (p.getGreen() - q.getGreen()) + std::abs (p.getBlue() - q.getBlue());
         }
     return sum / (4.0 * a.getWidth() * a.getHeight());
 }
@@ -386,7 +401,8 @@ TEST (WheelFrames, EachFrameIsThePreviousTurnedSixDegreesInTheRingPlane)
         auto still = meanDifference (a, b);
         auto matched = meanDifference (turned (a, r, 6.0), b);
         auto wrongWay = meanDifference (turned (a, r, -6.0), b);
-        EXPECT_LT (matched, 0.35 * still) << name (k) << " turned 6 degrees does not give " << name ((k + 1) % 15);
+        EXPECT_LT (matched, 0.35 * still)
+            << name (k) << " turned 6 degrees does not give " << name ((k + 1) % 15);
         EXPECT_GT (wrongWay, 3.0 * matched) << name (k) << " turns the wrong way";
         residues.push_back (matched);
     }
@@ -431,7 +447,7 @@ TEST (Documents, ArtJsonHoldsTheDesignSizeAndExactlyTheLayoutTable)
         auto v = layout->getProperty (e.name);
         ASSERT_TRUE (v.isArray()) << e.name;
         ASSERT_EQ (v.size(), 4) << e.name;
-        const double want[] = { e.x, e.y, e.w, e.h };
+        const double want[] = {e.x, e.y, e.w, e.h};
         for (int i = 0; i < 4; ++i)
         {
             EXPECT_TRUE (v[i].isDouble() || v[i].isInt() || v[i].isInt64()) << e.name;
@@ -444,7 +460,7 @@ TEST (Documents, CommonJsonHoldsTheKitDefaults)
 {
     auto doc = loadJson ("common_json");
     ASSERT_TRUE (doc.isObject());
-    const std::pair<const char*, int> frames[] = { { "toggle", 2 }, { "button", 2 }, { "lamp", 3 }, { "selector", 3 } };
+    const std::pair<const char*, int> frames[] = {{"toggle", 2}, {"button", 2}, {"lamp", 3}, {"selector", 3}};
     for (auto& [name, count] : frames)
         EXPECT_EQ ((int) doc["frames"][name], count) << name;
     EXPECT_EQ (doc["frames"].getDynamicObject()->getProperties().size(), 4);

@@ -8,11 +8,11 @@
 
 extern "C"
 {
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
-void __libc_free (void*);
-void* __libc_memalign (std::size_t, std::size_t);
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void __libc_free (void*);
+    void* __libc_memalign (std::size_t, std::size_t);
 }
 
 namespace
@@ -67,65 +67,71 @@ ScopedAllocationGuard::ScopedAllocationGuard()
     watching = true;
 }
 
-ScopedAllocationGuard::~ScopedAllocationGuard() { watching = false; }
+ScopedAllocationGuard::~ScopedAllocationGuard()
+{
+    watching = false;
+}
 
-AllocationCounts ScopedAllocationGuard::counts() const { return { allocationCount, freeCount, lockCount }; }
+AllocationCounts ScopedAllocationGuard::counts() const
+{
+    return {allocationCount, freeCount, lockCount};
+}
 } // namespace testing_support
 
 // C allocation entry points: the whole process (JUCE, libstdc++) goes through these.
 extern "C"
 {
-void* malloc (std::size_t size)
-{
-    noteAllocation();
-    return __libc_malloc (size);
-}
+    void* malloc (std::size_t size)
+    {
+        noteAllocation();
+        return __libc_malloc (size);
+    }
 
-void* calloc (std::size_t n, std::size_t size)
-{
-    noteAllocation();
-    return __libc_calloc (n, size);
-}
+    void* calloc (std::size_t n, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_calloc (n, size);
+    }
 
-void* realloc (void* p, std::size_t size)
-{
-    noteAllocation();
-    return __libc_realloc (p, size);
-}
+    void* realloc (void* p, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_realloc (p, size);
+    }
 
-void free (void* p)
-{
-    noteFree (p);
-    __libc_free (p);
-}
+    void free (void* p)
+    {
+        noteFree (p);
+        __libc_free (p);
+    }
 }
 
 // Lock entry points.
 extern "C"
 {
-int pthread_mutex_lock (pthread_mutex_t* m)
-{
-    noteLock();
-    return next (realMutexLock, "pthread_mutex_lock") (m);
-}
+    int pthread_mutex_lock (pthread_mutex_t* m)
+    {
+        noteLock();
+        return next (realMutexLock, "pthread_mutex_lock") (m);
+    }
 
-int pthread_mutex_trylock (pthread_mutex_t* m)
-{
-    noteLock();
-    return next (realMutexTrylock, "pthread_mutex_trylock") (m);
-}
+    int pthread_mutex_trylock (pthread_mutex_t* m)
+    {
+        noteLock();
+        return next (realMutexTrylock, "pthread_mutex_trylock") (m);
+    }
 
-int pthread_rwlock_rdlock (pthread_rwlock_t* l)
-{
-    noteLock();
-    return next (realRdlock, "pthread_rwlock_rdlock") (l);
-}
+    int pthread_rwlock_rdlock (pthread_rwlock_t* l)
+    {
+        noteLock();
+        return next (realRdlock, "pthread_rwlock_rdlock") (l);
+    }
 
-int pthread_rwlock_wrlock (pthread_rwlock_t* l)
-{
-    noteLock();
-    return next (realWrlock, "pthread_rwlock_wrlock") (l);
-}
+    int pthread_rwlock_wrlock (pthread_rwlock_t* l)
+    {
+        noteLock();
+        return next (realWrlock, "pthread_rwlock_wrlock") (l);
+    }
 }
 
 // C++ entry points, in case a library's operator new does not go through malloc.
@@ -137,7 +143,10 @@ void* operator new (std::size_t size)
     throw std::bad_alloc();
 }
 
-void* operator new[] (std::size_t size) { return operator new (size); }
+void* operator new[] (std::size_t size)
+{
+    return operator new (size);
+}
 
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
@@ -145,7 +154,10 @@ void* operator new (std::size_t size, const std::nothrow_t&) noexcept
     return __libc_malloc (size == 0 ? 1 : size);
 }
 
-void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { return operator new (size, tag); }
+void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new (size, tag);
+}
 
 void* operator new (std::size_t size, std::align_val_t align)
 {
@@ -155,7 +167,10 @@ void* operator new (std::size_t size, std::align_val_t align)
     throw std::bad_alloc();
 }
 
-void* operator new[] (std::size_t size, std::align_val_t align) { return operator new (size, align); }
+void* operator new[] (std::size_t size, std::align_val_t align)
+{
+    return operator new (size, align);
+}
 
 void operator delete (void* p) noexcept
 {
@@ -163,10 +178,31 @@ void operator delete (void* p) noexcept
     __libc_free (p);
 }
 
-void operator delete[] (void* p) noexcept { operator delete (p); }
-void operator delete (void* p, std::size_t) noexcept { operator delete (p); }
-void operator delete[] (void* p, std::size_t) noexcept { operator delete (p); }
-void operator delete (void* p, std::align_val_t) noexcept { operator delete (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { operator delete (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { operator delete (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { operator delete (p); }
+void operator delete[] (void* p) noexcept
+{
+    operator delete (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    operator delete (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    operator delete (p);
+}
+void operator delete (void* p, std::align_val_t) noexcept
+{
+    operator delete (p);
+}
+void operator delete[] (void* p, std::align_val_t) noexcept
+{
+    operator delete (p);
+}
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept
+{
+    operator delete (p);
+}
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
+{
+    operator delete (p);
+}

@@ -22,8 +22,8 @@ juce::AudioBuffer<float> makeClip()
     std::mt19937 rng (2024);
     std::normal_distribution<double> white (0.0, 1.0);
     double b0 = 0, b1 = 0, b2 = 0; // Paul Kellet's economy pink filter
-    const double bass[] = { 55.0, 55.0, 65.41, 49.0 };
-    const double chord[] = { 220.0, 277.18, 329.63, 440.0 };
+    const double bass[] = {55.0, 55.0, 65.41, 49.0};
+    const double chord[] = {220.0, 277.18, 329.63, 440.0};
     for (int i = 0; i < n; ++i)
     {
         const double t = i / rate;
@@ -34,14 +34,16 @@ juce::AudioBuffer<float> makeClip()
         const double pink = (b0 + b1 + b2 + w * 0.1848) * 0.02;
 
         const double beat = std::fmod (t, 0.5);
-        const double kick = std::exp (-beat * 18.0) * std::sin (2.0 * M_PI * (50.0 + 80.0 * std::exp (-beat * 30.0)) * beat);
+        const double kick =
+            std::exp (-beat * 18.0) * std::sin (2.0 * M_PI * (50.0 + 80.0 * std::exp (-beat * 30.0)) * beat);
         const double f = bass[(int) (t / 2.0) % 4];
         const double bassLine = 0.25 * std::sin (2.0 * M_PI * f * t) * (0.6 + 0.4 * std::exp (-beat * 6.0));
         double pad = 0.0;
         for (double c : chord)
             pad += std::sin (2.0 * M_PI * c * t + 0.3 * std::sin (2.0 * M_PI * 0.2 * t));
         pad *= 0.05;
-        const double hat = std::fmod (t, 0.25) < 0.03 ? w * 0.05 * std::exp (-std::fmod (t, 0.25) * 120.0) : 0.0;
+        const double hat =
+            std::fmod (t, 0.25) < 0.03 ? w * 0.05 * std::exp (-std::fmod (t, 0.25) * 120.0) : 0.0;
 
         const double mid = 0.5 * kick + bassLine + pad + pink + hat;
         clip.setSample (0, i, (float) (mid + 0.02 * std::sin (2.0 * M_PI * 1320.0 * t)));
@@ -105,7 +107,7 @@ juce::AudioBuffer<float> renderFixedPivot (const juce::AudioBuffer<float>& clip,
     for (int start = 0; start < out.getNumSamples(); start += blockSize)
     {
         engine.setPivotHz (1000.0);
-        float* channels[2] = { out.getWritePointer (0, start), out.getWritePointer (1, start) };
+        float* channels[2] = {out.getWritePointer (0, start), out.getWritePointer (1, start)};
         engine.process (channels, 2, juce::jmin (blockSize, out.getNumSamples() - start));
     }
     return out;
@@ -129,7 +131,8 @@ double differenceDb (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
-    const juce::File outDir = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "demo-out");
+    const juce::File outDir =
+        juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "demo-out");
     outDir.createDirectory();
 
     const auto clip = makeClip();
@@ -138,28 +141,33 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "cannot write to %s\n", outDir.getFullPathName().toRawUTF8());
         return 1;
     }
-    std::printf ("Slantwell demo: %d s of generated stereo material at %.0f Hz, blocks of %d\n", seconds, rate, blockSize);
+    std::printf ("Slantwell demo: %d s of generated stereo material at %.0f Hz, blocks of %d\n", seconds,
+                 rate, blockSize);
     std::printf ("  input                 RMS %6.2f dBFS  -> %s\n", rmsDb (clip),
                  outDir.getChildFile ("demo-input.wav").getFullPathName().toRawUTF8());
 
-    for (float tilt : { 1.5f, -1.5f })
+    for (float tilt : {1.5f, -1.5f})
     {
         float pivot = 0.0f;
         const auto out = renderAt (clip, tilt, pivot);
-        const auto name = juce::String ("demo-tilt") + (tilt > 0 ? "+" : "") + juce::String (tilt, 1) + ".wav";
+        const auto name =
+            juce::String ("demo-tilt") + (tilt > 0 ? "+" : "") + juce::String (tilt, 1) + ".wav";
         const auto file = outDir.getChildFile (name);
         if (! writeWav (file, out))
             return 1;
-        std::printf ("  tilt %+.1f dB/oct  output RMS %6.2f dBFS, tracked pivot %7.1f Hz  -> %s\n", tilt, rmsDb (out),
-                     pivot, file.getFullPathName().toRawUTF8());
+        std::printf ("  tilt %+.1f dB/oct  output RMS %6.2f dBFS, tracked pivot %7.1f Hz  -> %s\n", tilt,
+                     rmsDb (out), pivot, file.getFullPathName().toRawUTF8());
 
         const auto fixed = renderFixedPivot (clip, tilt);
-        const auto fixedName = juce::String ("demo-tilt") + (tilt > 0 ? "+" : "") + juce::String (tilt, 1) + "-pivot1k.wav";
+        const auto fixedName =
+            juce::String ("demo-tilt") + (tilt > 0 ? "+" : "") + juce::String (tilt, 1) + "-pivot1k.wav";
         if (! writeWav (outDir.getChildFile (fixedName), fixed))
             return 1;
-        std::printf ("                    about a fixed 1000 Hz pivot instead: RMS %6.2f dBFS, differs by %6.1f dB "
-                     "relative  -> %s\n",
-                     rmsDb (fixed), differenceDb (out, fixed), outDir.getChildFile (fixedName).getFullPathName().toRawUTF8());
+        std::printf (
+            "                    about a fixed 1000 Hz pivot instead: RMS %6.2f dBFS, differs by %6.1f dB "
+            "relative  -> %s\n",
+            rmsDb (fixed), differenceDb (out, fixed),
+            outDir.getChildFile (fixedName).getFullPathName().toRawUTF8());
     }
     return 0;
 }
