@@ -97,7 +97,8 @@ qx::ArtSource SlantwellEditor::productArt()
 SlantwellEditor::SlantwellEditor (SlantwellProcessor& p) : SlantwellEditor (p, productArt()) {}
 
 SlantwellEditor::SlantwellEditor (SlantwellProcessor& p, const qx::ArtSource& artSource)
-    : qx::EditorBase (p, artSource, 600, 400), processorRef (p), knob (p.parameters, "tilt", "Tilt"),
+    : qx::EditorBase (p, artSource, 600, 400), processorRef (p),
+      knob (p.parameters, SlantwellProcessor::tiltId, "Tilt"),
       bedGeometry (slantwell::BedLayout::read ([this] (const juce::String& name)
                                                { return art.documents.rect (name, {}); }))
 {
@@ -154,7 +155,7 @@ bool SlantwellEditor::hasBedScene() const
 float SlantwellEditor::normalisedTilt() const
 {
     // -1 ... +1: the tilt in dB/oct divided by 2 for the parameter's -2 ... +2 range.
-    if (auto* param = processorRef.parameters.getParameter ("tilt"))
+    if (auto* param = processorRef.parameters.getParameter (SlantwellProcessor::tiltId))
         return 2.0f * param->getValue() - 1.0f;
 
     return 0.0f;
@@ -170,7 +171,7 @@ void SlantwellEditor::setupWheel()
     wheel.setHelpText (knob.slider.getHelpText() + wheelHelp);
     wheel.setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
-    if (auto* param = processorRef.parameters.getParameter ("tilt"))
+    if (auto* param = processorRef.parameters.getParameter (SlantwellProcessor::tiltId))
     {
         // The new attachment is in place before the old one goes.
         wheelAttachment = std::make_unique<juce::SliderParameterAttachment> (*param, wheel, nullptr);

@@ -11,10 +11,9 @@
 
 namespace
 {
-const double log2MinPivot = std::log2 (40.0);
-const double log2MaxPivot = std::log2 (8000.0);
+const double log2MinPivot = std::log2 (TiltEngine::minPivotHz);
+const double log2MaxPivot = std::log2 (TiltEngine::maxPivotHz);
 const double log2DefaultPivot = std::log2 (1000.0);
-constexpr double maxTilt = 2.0; // dB/oct
 
 inline double finiteOrZero (float sample)
 {

@@ -10,8 +10,8 @@
 namespace
 {
 constexpr double pi = 3.141592653589793238462643383279502884;
-const double log2MinPivot = std::log2 (40.0);
-const double log2MaxPivot = std::log2 (8000.0);
+const double log2MinPivot = std::log2 (TiltEngine::minPivotHz);
+const double log2MaxPivot = std::log2 (TiltEngine::maxPivotHz);
 constexpr double levelGate = 1.0e-7; // weighted mean square, about -70 dB
 } // namespace
 

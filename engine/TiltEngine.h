@@ -17,6 +17,11 @@ public:
     static constexpr int controlInterval = 8; // samples per control step
     static constexpr int numShelves = 6;
     static constexpr int maxChannels = 2;
+    // The ranges every part of the product shares: the tilt in dB/oct (symmetric about 0) and the
+    // pivot in Hz.
+    static constexpr double maxTilt = 2.0;
+    static constexpr double minPivotHz = 40.0;
+    static constexpr double maxPivotHz = 8000.0;
 
     // Sizes and fills every table for the rate (a rate <= 0 or non-finite means 44100), then reset().
     void prepare (double sampleRate);

@@ -8,9 +8,6 @@
 
 namespace
 {
-const juce::String tiltId{"tilt"};
-constexpr double minPivotHz = 40.0;
-constexpr double maxPivotHz = 8000.0;
 
 // A stored number, or NaN when the text is not a plain finite number.
 double storedNumber (const juce::var* stored)
@@ -29,7 +26,7 @@ double clampedTilt (const std::atomic<float>* value)
     const double t = value != nullptr ? (double) value->load() : 0.0;
     if (! (t == t))
         return 0.0; // a NaN parameter value plays as no tilt
-    return juce::jlimit (-2.0, 2.0, t);
+    return juce::jlimit (-TiltEngine::maxTilt, TiltEngine::maxTilt, t);
 }
 } // namespace
 
@@ -47,8 +44,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout SlantwellProcessor::createPa
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     layout.add (std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID{tiltId, 1}, "Tilt",
-        juce::NormalisableRange<float> (-2.0f, 2.0f, 0.01f, 1.0f, false), 0.0f, "dB/oct",
-        juce::AudioProcessorParameter::genericParameter, &SlantwellProcessor::tiltToText));
+        juce::NormalisableRange<float> ((float) -TiltEngine::maxTilt, (float) TiltEngine::maxTilt, 0.01f,
+                                        1.0f, false),
+        0.0f, "dB/oct", juce::AudioProcessorParameter::genericParameter, &SlantwellProcessor::tiltToText));
     return layout;
 }
 
@@ -217,7 +215,7 @@ void SlantwellProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (pivot > 0.0)
     {
-        const auto c = (float) juce::jlimit (minPivotHz, maxPivotHz, pivot);
+        const auto c = (float) juce::jlimit (TiltEngine::minPivotHz, TiltEngine::maxPivotHz, pivot);
         pivotHz.store (c, std::memory_order_relaxed);
         pendingPivotHz.store (c);
     }

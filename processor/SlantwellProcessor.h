@@ -41,6 +41,9 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // The one parameter's id, as hosts, sessions and the editor know it.
+    static constexpr const char* tiltId = "tilt";
+
     // Value-to-text of the tilt: "0.00" below 0.005 in magnitude, else signed with two decimals.
     static juce::String tiltToText (float value, int maximumLength);
 

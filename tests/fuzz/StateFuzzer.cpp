@@ -35,9 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto& f = fixture();
     f.processor.setStateInformation (data, (int) std::min<std::size_t> (size, 1 << 20));
 
-    const float tilt = f.processor.parameters.getRawParameterValue ("tilt")->load();
+    const float tilt = f.processor.parameters.getRawParameterValue (SlantwellProcessor::tiltId)->load();
     const float pivot = f.processor.pivotHz.load();
-    if (! (tilt >= -2.0f && tilt <= 2.0f) || ! (pivot == 0.0f || (pivot >= 40.0f && pivot <= 8000.0f)))
+    const auto maxTilt = (float) TiltEngine::maxTilt;
+    const auto minPivot = (float) TiltEngine::minPivotHz, maxPivot = (float) TiltEngine::maxPivotHz;
+    if (! (tilt >= -maxTilt && tilt <= maxTilt) ||
+        ! (pivot == 0.0f || (pivot >= minPivot && pivot <= maxPivot)))
         std::abort();
 
     for (int c = 0; c < 2; ++c)
