@@ -1,56 +1,11 @@
-// Proves that process() allocates and frees nothing, over blocks of many sizes at several rates,
+// Proves that process() allocates, frees and locks nothing, over blocks of many sizes at several rates,
 // including the blocks that run the analysis; a deliberate allocation shows the counter works.
 
 #include "EngineTestSignals.h"
 
+#include "tests/support/AllocationGuard.h"
+
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// GCC sees malloc behind the replaced operator new and the matching free behind operator delete,
-// and warns about a mismatch that is not there.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace
-{
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-struct CountAllocations
-{
-    CountAllocations()
-    {
-        allocations = 0;
-        counting = true;
-    }
-    ~CountAllocations() { counting = false; }
-};
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    if (counting)
-        ++allocations;
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete (void* p) noexcept
-{
-    if (counting && p != nullptr)
-        ++allocations;
-    std::free (p);
-}
-
-void operator delete (void* p, std::size_t) noexcept
-{
-    if (counting && p != nullptr)
-        ++allocations;
-    std::free (p);
-}
 
 TEST (RealTimeSafety, ProcessAllocatesNothing)
 {
@@ -64,9 +19,9 @@ TEST (RealTimeSafety, ProcessAllocatesNothing)
         std::vector<std::vector<float>> io{pinkNoise (0.5, length, 91), whiteNoise (0.5, length, 92)};
         std::vector<float*> ptrs (2);
         const size_t sizes[] = {1, 7, 64, 250, 512, 4096, 333};
-        long counted = 0;
+        testing_support::AllocationCounts counted;
         {
-            CountAllocations guard;
+            testing_support::ScopedAllocationGuard guard;
             size_t pos = 0, s = 0;
             while (pos < length)
             {
@@ -78,18 +33,19 @@ TEST (RealTimeSafety, ProcessAllocatesNothing)
                 pos += n;
             }
             engine.analyseFrame();
-            counted = allocations;
+            counted = guard.counts();
         }
         EXPECT_TRUE (engine.hasPivotEstimate());
-        EXPECT_EQ (counted, 0) << rate;
+        EXPECT_EQ (counted.allocations, 0u) << rate;
+        EXPECT_EQ (counted.frees, 0u) << rate;
+        EXPECT_EQ (counted.locks, 0u) << rate;
     }
+}
 
-    long deliberate = 0;
-    {
-        CountAllocations guard;
-        auto* p = new std::vector<double> (16);
-        delete p;
-        deliberate = allocations;
-    }
-    EXPECT_GE (deliberate, 2); // the counter sees allocations and frees
+TEST (RealTimeSafety, GuardSeesADeliberateAllocation)
+{
+    testing_support::ScopedAllocationGuard guard;
+    delete testing_support::escape (new std::vector<double> (16));
+    EXPECT_GE (guard.counts().allocations, 2u); // the guard sees allocations and frees
+    EXPECT_GE (guard.counts().frees, 2u);
 }

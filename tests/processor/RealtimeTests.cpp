@@ -12,8 +12,7 @@ using testing_support::ScopedAllocationGuard;
 TEST (Realtime, GuardCatchesAnAllocation)
 {
     ScopedAllocationGuard guard;
-    auto* leak = new std::vector<float> (16);
-    delete leak;
+    delete testing_support::escape (new std::vector<float> (16));
     EXPECT_GE (guard.counts().allocations, 2u);
     EXPECT_GE (guard.counts().frees, 2u);
 }

@@ -4,8 +4,8 @@
 
 // Counts heap activity (operator new/delete and malloc/calloc/realloc/free) and lock acquisitions
 // (pthread mutexes and read-write locks, which std::mutex and JUCE's CriticalSection use) made by
-// the current thread while a guard is alive. Link AllocationGuard.cpp into a test executable to
-// install the replacement functions for the whole process.
+// the current thread while a guard is alive. Linking the slantwell_test_guard library installs the
+// replacement functions for the whole process. Needs no JUCE.
 namespace testing_support
 {
 struct AllocationCounts
@@ -26,4 +26,13 @@ public:
     ScopedAllocationGuard (const ScopedAllocationGuard&) = delete;
     ScopedAllocationGuard& operator= (const ScopedAllocationGuard&) = delete;
 };
+
+// Passes a pointer through a volatile store, so that the optimiser cannot drop a new/delete pair
+// a test makes on purpose.
+template <typename T> T* escape (T* p)
+{
+    static T* volatile sink = nullptr;
+    sink = p;
+    return sink;
+}
 } // namespace testing_support

@@ -1,5 +1,6 @@
 // Test entry point for suites that use JUCE: the message manager (parameter state, plug-in hosting,
-// timers) lives on the thread that runs the tests.
+// timers), fonts and image formats live for the whole run on the thread that runs the tests;
+// painting into a juce::Image needs no display.
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
