@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build build --target slantwell_install slantwell_demo
+cmake --preset release > /dev/null
+cmake --build --preset release --target slantwell_install slantwell_demo
 echo "Installed: ~/.vst3/Slantwell.vst3  ~/.lv2/Slantwell.lv2  ~/.local/bin/Slantwell"
 ./build/tools/demo/slantwell_demo demo-out

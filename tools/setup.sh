@@ -10,7 +10,7 @@ packages=(
   libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   lilv-utils liblilv-dev lv2-dev
   sox xvfb xdotool x11-utils imagemagick librsvg2-bin valgrind
   fonts-urw-base35

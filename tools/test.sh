@@ -1,28 +1,33 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: a ThreadSanitizer build for the state hand-over, a
-# bounded libFuzzer run (clang, AddressSanitizer + UndefinedBehaviorSanitizer) on the session
-# state, then the full Release build with all unit, plug-in hosting and benchmark smoke tests.
+# Builds everything and runs every test: the formatting check, the engine alone (no JUCE), a
+# ThreadSanitizer build for the state hand-over, a repeatable libFuzzer run (clang, AddressSanitizer
+# + UndefinedBehaviorSanitizer) on the session state, then the full Release build with all unit,
+# plug-in hosting and benchmark smoke tests. Each build is a preset of CMakePresets.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/setup.sh
 jobs=$(nproc)
-common=(-G Ninja -DSLANTWELL_BUILD_BENCH=OFF)
+
+echo "== Formatting (clang-format --dry-run --Werror)"
+bash tools/check_format.sh
+
+echo "== The engine alone"
+cmake --preset engine > /dev/null
+cmake --build --preset engine -j "$jobs"
+ctest --preset engine -j "$jobs"
 
 echo "== ThreadSanitizer: state calls racing the audio thread"
-cmake -S . -B build-tsan "${common[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSLANTWELL_SANITIZE=thread > /dev/null
-cmake --build build-tsan --target slantwell_concurrency_tests -j "$jobs"
-(cd build-tsan && ctest -R '^concurrency$' --output-on-failure)
+cmake --preset tsan > /dev/null
+cmake --build --preset tsan -j "$jobs"
+ctest --preset tsan
 
-echo "== libFuzzer: arbitrary bytes as session state (${SLANTWELL_FUZZ_SECONDS:-60} s)"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz "${common[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DSLANTWELL_FUZZ=ON -DSLANTWELL_SANITIZE=address,undefined \
-    -DSLANTWELL_FUZZ_SECONDS="${SLANTWELL_FUZZ_SECONDS:-60}" > /dev/null
-cmake --build build-fuzz --target slantwell_state_fuzzer -j "$jobs"
-(cd build-fuzz && ctest -R '^state_fuzz$' --output-on-failure)
+echo "== libFuzzer: arbitrary bytes as session state"
+cmake --preset fuzz > /dev/null
+cmake --build --preset fuzz -j "$jobs"
+ctest --preset fuzz
 
 echo "== Release build and the full test suite"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build build -j "$jobs"
-cd build
-ctest --output-on-failure -j "$jobs"
+cmake --preset release > /dev/null
+cmake --build --preset release -j "$jobs"
+ctest --preset release -j "$jobs"
