@@ -212,6 +212,15 @@ double largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBu
     return worst;
 }
 
+// What sox says on stderr about a file's header (its warnings), empty when it reads it cleanly.
+juce::String soxWarnings (const juce::File& f)
+{
+    juce::ChildProcess sox;
+    if (! sox.start (juce::StringArray{"sh", "-c", "soxi \"$0\" 2>&1 >/dev/null", f.getFullPathName()}))
+        return "cannot run soxi";
+    return sox.readAllProcessOutput().trim();
+}
+
 int bitsOf (int format)
 {
     switch (format & SF_FORMAT_SUBMASK)
@@ -305,6 +314,8 @@ TEST_F (RenderTool, OutputIsTheProcessorsOwnInEveryFormat)
         EXPECT_EQ (output.info.samplerate, (int) c.rate);
         ASSERT_EQ (output.info.channels, c.channels);
         ASSERT_EQ (output.audio.getNumSamples(), input.audio.getNumSamples());
+
+        EXPECT_EQ (soxWarnings (dir.getChildFile (outName)), "") << "sox reads the header as it stands";
 
         float pivot = 0.0f;
         const auto expected = renderInProcess (input.audio, c.rate, c.block, c.tilt, {}, 0.0, pivot);

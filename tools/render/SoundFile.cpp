@@ -99,6 +99,19 @@ int SoundFileIn::read (float* const* channels, int n)
 SoundFileOut::SoundFileOut (int fd, int format, int channels, int sampleRate)
     : numChannels (channels), bits (pcmBits (format))
 {
+    const int sub = format & SF_FORMAT_SUBMASK;
+    if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV &&
+        (sub == SF_FORMAT_FLOAT || sub == SF_FORMAT_DOUBLE) && (format & SF_FORMAT_ENDMASK) != SF_ENDIAN_BIG)
+    {
+        floatWav = std::make_unique<FloatWavWriter> (::fdopen (fd, "wb"), channels, sampleRate,
+                                                     sub == SF_FORMAT_DOUBLE ? 64 : 32);
+        if (! floatWav->isOpen())
+        {
+            message = "cannot start the file";
+            floatWav.reset();
+        }
+        return;
+    }
     SF_INFO info{};
     info.format = format;
     info.channels = channels;
@@ -128,6 +141,12 @@ SoundFileOut::~SoundFileOut()
 
 bool SoundFileOut::write (const float* const* channels, int n)
 {
+    if (floatWav != nullptr)
+    {
+        if (! floatWav->write (channels, n))
+            message = "write failed (disk full, or past the 4 GiB a WAV file can hold)";
+        return message.isEmpty();
+    }
     const int c = numChannels;
     if (n > capacity)
     {
@@ -172,6 +191,14 @@ bool SoundFileOut::write (const float* const* channels, int n)
 
 bool SoundFileOut::close()
 {
+    if (floatWav != nullptr)
+    {
+        const bool closed = floatWav->close();
+        floatWav.reset();
+        if (! closed)
+            message = "cannot finish the file";
+        return closed;
+    }
     if (handle == nullptr)
         return false;
     sf_write_sync (handle);

@@ -2,14 +2,18 @@
 
 #include <juce_core/juce_core.h>
 
+#include "tools/render/FloatWav.h"
+
 #include <sndfile.h>
 
 #include <cstdint>
+#include <memory>
 
 // Audio files through libsndfile, a block at a time, as planar float samples (1.0 = full scale).
 // PCM is converted here, not by libsndfile: an integer sample s of b bits reads as s / 2^(b-1)
 // and writes back as round(x 2^(b-1)) clamped to the b-bit range, so an unchanged sample comes
-// back bit for bit. Float, double and lossy encodings pass as float.
+// back bit for bit. Float, double and lossy encodings pass as float. Float WAV is written by
+// FloatWavWriter, in the header form every reader accepts.
 namespace render
 {
 // "WAV, PCM 24-bit", "FLAC, PCM 16-bit", "OGG, Vorbis", ...
@@ -48,7 +52,7 @@ public:
     // Writes to an open descriptor (which it then owns) in the given format.
     SoundFileOut (int fd, int format, int channels, int sampleRate);
     ~SoundFileOut();
-    bool isOpen() const { return handle != nullptr; }
+    bool isOpen() const { return handle != nullptr || floatWav != nullptr; }
     const juce::String& error() const { return message; }
 
     // Writes n frames; false with error() set on failure. Integer formats clamp at full scale and
@@ -63,6 +67,7 @@ public:
 
 private:
     SNDFILE* handle = nullptr;
+    std::unique_ptr<FloatWavWriter> floatWav;
     int numChannels = 0;
     int bits = 0;
     juce::String message;
