@@ -1,7 +1,8 @@
 // The host's bypass: a 50 ms cross-fade both ways with no step larger than such a fade allows,
 // the dry input exactly once it is done, the processed signal exactly once bypass has faded out
-// again (the engine kept running), a tracker that keeps listening while bypassed, and the same
-// result whatever the block size, including blocks larger than prepared.
+// again (the engine kept running), a tracker that keeps listening while bypassed, the same
+// result whatever the block size (blocks larger than prepared included), and an ordinary path that
+// stays the engine's own, bit for bit.
 #include "ProcessorFixture.h"
 #include "processor/BypassFade.h"
 #include "tests/support/BypassScenario.h"
@@ -66,6 +67,34 @@ TEST (Bypass, FadesBothWaysAndSettlesOnDryAndProcessed)
         else
             EXPECT_EQ (largestDifference (out, first), 0.0) << "the block size changes nothing";
     }
+}
+
+TEST (Bypass, NeverBypassedIsTheEngineBitForBit)
+{
+    // The bypass adds nothing to the ordinary path: the processor's output is the engine's own,
+    // sample for sample, with a tilt change in the middle.
+    const auto in = twoSines (2, (int) rate, rate);
+    auto p = makeProcessor (2, rate, prepared);
+    juce::AudioBuffer<float> out;
+    out.makeCopyOf (in);
+    juce::AudioBuffer<float> expected;
+    expected.makeCopyOf (in);
+    TiltEngine engine;
+    engine.prepare (rate);
+    engine.setTiltImmediate (0.0); // prepared at the default; 1.25 arrives as a ramp target
+    juce::MidiBuffer midi;
+    for (int start = 0; start < in.getNumSamples(); start += prepared)
+    {
+        const float tilt = start < 24000 ? 1.25f : -0.5f;
+        setTilt (*p, tilt);
+        const int n = juce::jmin (prepared, in.getNumSamples() - start);
+        juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), 2, start, n);
+        p->processBlock (view, midi);
+        engine.setTiltTarget (tilt);
+        float* chans[2] = {expected.getWritePointer (0, start), expected.getWritePointer (1, start)};
+        engine.process (chans, 2, n);
+    }
+    EXPECT_EQ (largestDifference (out, expected), 0.0);
 }
 
 TEST (Bypass, TrackerKeepsListeningWhileBypassed)
