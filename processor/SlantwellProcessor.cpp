@@ -62,10 +62,11 @@ const juce::String SlantwellProcessor::getName() const
     return "Slantwell";
 }
 
-void SlantwellProcessor::prepareToPlay (double sampleRate, int)
+void SlantwellProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     pendingPivotHz.store (0.0f);
     engine.prepare (sampleRate);
+    bypass.prepare (sampleRate, maximumBlockSize);
     engine.setTiltImmediate (clampedTilt (tiltValue));
     const float known = pivotHz.load (std::memory_order_relaxed);
     if (known > 0.0f)
@@ -77,7 +78,18 @@ void SlantwellProcessor::releaseResources() {}
 
 void SlantwellProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    processAudio (buffer, false);
+}
+
+void SlantwellProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processAudio (buffer, true);
+}
+
+void SlantwellProcessor::processAudio (juce::AudioBuffer<float>& buffer, bool bypassed)
+{
     juce::ScopedNoDenormals noDenormals;
+    bypass.setBypassed (bypassed);
 
     const int numSamples = buffer.getNumSamples();
     const int bufferChannels = buffer.getNumChannels();
@@ -99,7 +111,12 @@ void SlantwellProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     if (processed > 0)
     {
         auto* const* channels = buffer.getArrayOfWritePointers(); // also flags the buffer as not clear
-        engine.process (channels, processed, numSamples);
+        if (bypass.isProcessedOnly())
+            engine.process (channels, processed, numSamples);
+        else
+            bypass.run (channels, processed, numSamples,
+                        [this] (float* const* piece, int c, int length)
+                        { engine.process (piece, c, length); });
     }
 
     if (engine.hasPivotEstimate())

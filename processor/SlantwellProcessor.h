@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/TiltEngine.h"
+#include "processor/BypassFade.h"
 
 #include <atomic>
 
@@ -20,6 +21,9 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    // The host's bypass: a 50 ms cross-fade to the dry input; the tracker keeps listening.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
@@ -58,6 +62,7 @@ public:
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    void processAudio (juce::AudioBuffer<float>& buffer, bool bypassed);
 
     std::atomic<float>* tiltValue = nullptr;
 
@@ -67,6 +72,7 @@ public:
 
 private:
     TiltEngine engine;
+    BypassFade bypass;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SlantwellProcessor)
 };

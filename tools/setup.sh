@@ -11,7 +11,9 @@ packages=(
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   clang libclang-rt-14-dev clang-format
-  lilv-utils liblilv-dev lv2-dev
+  lilv-utils liblilv-dev lv2-dev sordi
+  libsndfile1-dev libebur128-dev
+  libjack-jackd2-dev jackd2
   sox xvfb xdotool x11-utils imagemagick librsvg2-bin valgrind
   fonts-urw-base35
 )

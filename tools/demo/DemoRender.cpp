@@ -1,8 +1,9 @@
 // Renders a generated demo clip through the real processor at a tilt of +1.5 and -1.5 dB/oct and
-// writes the input and both renders as WAV files, printing levels and the pivot in use.
+// writes the input and both renders as 32-bit float WAV files, printing levels (RMS, sample peak,
+// true peak, integrated loudness) and the pivot in use.
 #include "processor/SlantwellProcessor.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "tools/render/FloatWav.h"
+#include "tools/render/Loudness.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,9 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int seconds = 8;
 constexpr int blockSize = 256;
+// The clip's level: its peak sits near -6.5 dBFS, so that the renders stay below full scale (a dark
+// tilt about a fixed 1000 Hz lifts this clip's bass peaks by about 3.3 dB).
+constexpr double clipGain = 0.5;
 
 // A few bars of music-like material: pink noise "air", a bass line, a chord pad and a kick.
 juce::AudioBuffer<float> makeClip()
@@ -46,8 +50,8 @@ juce::AudioBuffer<float> makeClip()
             std::fmod (t, 0.25) < 0.03 ? w * 0.05 * std::exp (-std::fmod (t, 0.25) * 120.0) : 0.0;
 
         const double mid = 0.5 * kick + bassLine + pad + pink + hat;
-        clip.setSample (0, i, (float) (mid + 0.02 * std::sin (2.0 * M_PI * 1320.0 * t)));
-        clip.setSample (1, i, (float) (mid + 0.02 * std::sin (2.0 * M_PI * 1760.0 * t)));
+        clip.setSample (0, i, (float) (clipGain * (mid + 0.02 * std::sin (2.0 * M_PI * 1320.0 * t))));
+        clip.setSample (1, i, (float) (clipGain * (mid + 0.02 * std::sin (2.0 * M_PI * 1760.0 * t))));
     }
     return clip;
 }
@@ -62,20 +66,22 @@ double rmsDb (const juce::AudioBuffer<float>& b)
     return 10.0 * std::log10 (ms + 1e-30);
 }
 
-// 32-bit float WAV: a darker tilt can lift bass peaks above full scale, which integer WAV would clip.
+// Sample peak, true peak and integrated loudness, as one line.
+juce::String levels (const juce::AudioBuffer<float>& b)
+{
+    render::LoudnessMeter meter (b.getNumChannels(), (int) rate);
+    meter.add (b.getArrayOfReadPointers(), b.getNumSamples());
+    const double peak = 20.0 * std::log10 (b.getMagnitude (0, b.getNumSamples()) + 1e-30);
+    return juce::String::formatted ("peak %6.2f dBFS, true peak %6.2f dBTP, %6.2f LUFS", peak,
+                                    meter.truePeakDbtp(), meter.integratedLufs());
+}
+
+// 32-bit float WAV, in the header form every reader (sox included) accepts.
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& b)
 {
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
-    if (stream == nullptr)
-        return false;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), rate, (unsigned) b.getNumChannels(), 32, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release(); // the writer owns it now
-    return writer->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
+    render::FloatWavWriter writer (std::fopen (file.getFullPathName().toRawUTF8(), "wb"), b.getNumChannels(),
+                                   (int) rate);
+    return writer.isOpen() && writer.write (b.getArrayOfReadPointers(), b.getNumSamples()) && writer.close();
 }
 
 juce::AudioBuffer<float> renderAt (const juce::AudioBuffer<float>& clip, float tilt, float& pivotOut)
@@ -143,7 +149,8 @@ int main (int argc, char** argv)
     }
     std::printf ("Slantwell demo: %d s of generated stereo material at %.0f Hz, blocks of %d\n", seconds,
                  rate, blockSize);
-    std::printf ("  input                 RMS %6.2f dBFS  -> %s\n", rmsDb (clip),
+    std::printf ("  input                 RMS %6.2f dBFS, %s  -> %s\n", rmsDb (clip),
+                 levels (clip).toRawUTF8(),
                  outDir.getChildFile ("demo-input.wav").getFullPathName().toRawUTF8());
 
     for (float tilt : {1.5f, -1.5f})
@@ -155,19 +162,19 @@ int main (int argc, char** argv)
         const auto file = outDir.getChildFile (name);
         if (! writeWav (file, out))
             return 1;
-        std::printf ("  tilt %+.1f dB/oct  output RMS %6.2f dBFS, tracked pivot %7.1f Hz  -> %s\n", tilt,
-                     rmsDb (out), pivot, file.getFullPathName().toRawUTF8());
+        std::printf ("  tilt %+.1f dB/oct  output RMS %6.2f dBFS, %s, tracked pivot %7.1f Hz  -> %s\n", tilt,
+                     rmsDb (out), levels (out).toRawUTF8(), pivot, file.getFullPathName().toRawUTF8());
 
         const auto fixed = renderFixedPivot (clip, tilt);
         const auto fixedName =
             juce::String ("demo-tilt") + (tilt > 0 ? "+" : "") + juce::String (tilt, 1) + "-pivot1k.wav";
         if (! writeWav (outDir.getChildFile (fixedName), fixed))
             return 1;
-        std::printf (
-            "                    about a fixed 1000 Hz pivot instead: RMS %6.2f dBFS, differs by %6.1f dB "
-            "relative  -> %s\n",
-            rmsDb (fixed), differenceDb (out, fixed),
-            outDir.getChildFile (fixedName).getFullPathName().toRawUTF8());
+        std::printf ("                    about a fixed 1000 Hz pivot instead: RMS %6.2f dBFS, %s, differs "
+                     "by %6.1f dB "
+                     "relative  -> %s\n",
+                     rmsDb (fixed), levels (fixed).toRawUTF8(), differenceDb (out, fixed),
+                     outDir.getChildFile (fixedName).getFullPathName().toRawUTF8());
     }
     return 0;
 }

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// The host's bypass without a click: the output cross-fades linearly between the processed and the
+// dry signal over 50 ms, both ways, and turns back from where it is when the host changes its mind
+// mid-fade. While bypassed the processing still runs on the input (so the tracker keeps listening
+// and leaving bypass tilts about the current centre); only the output is dry. Used from the audio
+// thread; the dry store is sized in prepare(), and a block larger than that is taken in pieces.
+class BypassFade
+{
+public:
+    static constexpr double fadeSeconds = 0.05;
+
+    // Sizes the dry store for the block size (at least 512 samples) and two channels.
+    void prepare (double sampleRate, int maximumBlockSize);
+    // Where the output is heading. The first call after prepare() goes there at once: nothing has
+    // been heard yet that a jump could break.
+    void setBypassed (bool shouldBeBypassed) noexcept;
+
+    // True when the output is the processed signal alone and no fade runs: the caller processes in
+    // place and needs nothing else from here (also before prepare(), when nothing can fade).
+    bool isProcessedOnly() const noexcept { return capacity == 0 || (! bypassed && position == fadeLength); }
+
+    // Runs process (channels, numChannels, numSamples) in place, piece by piece, and mixes each
+    // piece's result with its dry input by the fade. Non-finite dry samples count as 0, as they do
+    // in the processed signal.
+    template <typename Process>
+    void run (float* const* channels, int numChannels, int numSamples, Process&& process)
+    {
+        numChannels = juce::jmin (numChannels, dry.getNumChannels());
+        for (int start = 0; start < numSamples; start += capacity)
+        {
+            const int n = juce::jmin (capacity, numSamples - start);
+            float* piece[2] = {nullptr, nullptr};
+            for (int c = 0; c < numChannels; ++c)
+            {
+                piece[c] = channels[c] + start;
+                dry.copyFrom (c, 0, piece[c], n);
+            }
+            process (piece, numChannels, n);
+            mix (piece, numChannels, n);
+        }
+    }
+
+private:
+    void mix (float* const* channels, int numChannels, int numSamples) noexcept;
+
+    juce::AudioBuffer<float> dry;
+    int capacity = 0;
+    int fadeLength = 1; // samples
+    int position = 1;   // samples into the fade toward processed: 0 = dry, fadeLength = processed
+    bool bypassed = false;
+    bool settled = false;
+};
