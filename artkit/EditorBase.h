@@ -7,6 +7,7 @@
 #include "artkit/ArtSource.h"
 #include "artkit/ArtStore.h"
 #include "artkit/LookAndFeel.h"
+#include "artkit/ProductInfo.h"
 
 #include <memory>
 
@@ -43,16 +44,16 @@ public:
     class AboutPanel : public juce::Component
     {
     public:
-        AboutPanel();
+        explicit AboutPanel (const ProductInfo& product);
         ~AboutPanel() override;
 
         void paint (juce::Graphics&) override;
         void resized() override;
 
-        /** The maker's web address as shown, without scheme (a product setting). */
-        static juce::String siteText();
-        /** The address the site button opens: siteText over https. */
-        static juce::URL siteUrl();
+        /** The address the site button opens: the product's site over https. */
+        juce::URL siteUrl() const;
+
+        const ProductInfo product;
 
         LookAndFeel lookAndFeel;
         juce::Label titleLabel, versionLabel, taglineLabel;
@@ -62,8 +63,10 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutPanel)
     };
 
-    EditorBase (juce::AudioProcessor& processor, const ArtSource& source, int designWidth, int designHeight);
-    EditorBase (juce::AudioProcessor& processor, int designWidth, int designHeight);
+    EditorBase (juce::AudioProcessor& processor, const ProductInfo& product, const ArtSource& source,
+                int designWidth, int designHeight);
+    EditorBase (juce::AudioProcessor& processor, const ProductInfo& product, int designWidth,
+                int designHeight);
     ~EditorBase() override;
 
     void paint (juce::Graphics&) override;
@@ -100,12 +103,16 @@ public:
 
     void timerCallback() override;
 
+    /** The identity of the product this editor serves. */
+    const ProductInfo& product() const noexcept { return productInfo; }
+
 protected:
     void openAboutPanel();
     /** The density scale of the face: the context's physical pixel scale times art.scale. */
     float faceScale (const juce::Graphics& g) const { return art.drawScale (g); }
     bool hasPanelArt() const noexcept { return art.panel != nullptr; }
 
+    const ProductInfo productInfo;
     std::unique_ptr<AboutPanel> aboutPanel;
     std::shared_ptr<ArtStoreCache> cache;
     ArtBundle art;

@@ -94,10 +94,19 @@ qx::ArtSource SlantwellEditor::productArt()
             SlantwellArt::getNamedResource};
 }
 
+qx::ProductInfo SlantwellEditor::identity()
+{
+    // The plug-in's own settings (processor/CMakeLists.txt; the version is the project's); the
+    // kit shows the maker's site without its scheme.
+    const juce::String website (JucePlugin_ManufacturerWebsite);
+    return {JucePlugin_Name, JucePlugin_VersionString, JucePlugin_Manufacturer,
+            website.contains ("://") ? website.fromFirstOccurrenceOf ("://", false, false) : website};
+}
+
 SlantwellEditor::SlantwellEditor (SlantwellProcessor& p) : SlantwellEditor (p, productArt()) {}
 
 SlantwellEditor::SlantwellEditor (SlantwellProcessor& p, const qx::ArtSource& artSource)
-    : qx::EditorBase (p, artSource, 600, 400), processorRef (p),
+    : qx::EditorBase (p, identity(), artSource, 600, 400), processorRef (p),
       knob (p.parameters, SlantwellProcessor::tiltId, "Tilt"),
       bedGeometry (slantwell::BedLayout::read ([this] (const juce::String& name)
                                                { return art.documents.rect (name, {}); }))

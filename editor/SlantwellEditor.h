@@ -71,6 +71,8 @@ public:
 
     /** The product's resource table: 114 identifiers, the scene pictures, the panel and logo. */
     static qx::ArtSource productArt();
+    /** The product as the kit shows it: the plug-in's name, version, maker and the maker's site. */
+    static qx::ProductInfo identity();
 
     /** True when all 21 scene pictures and the panel are present. */
     bool hasBedScene() const;

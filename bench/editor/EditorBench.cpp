@@ -39,7 +39,7 @@ struct Scene
 
     void setTilt (float dbPerOctave)
     {
-        auto* p = processor.parameters.getParameter ("tilt");
+        auto* p = processor.parameters.getParameter (SlantwellProcessor::tiltId);
         p->setValueNotifyingHost (p->convertTo0to1 (dbPerOctave));
     }
 

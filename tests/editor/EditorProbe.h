@@ -50,13 +50,13 @@ inline qx::ArtSource productArtWithout (const char* prefix)
 
 inline void setTilt (SlantwellProcessor& p, float dbPerOctave)
 {
-    auto* param = p.parameters.getParameter ("tilt");
+    auto* param = p.parameters.getParameter (SlantwellProcessor::tiltId);
     param->setValueNotifyingHost (param->convertTo0to1 (dbPerOctave));
 }
 
 inline float tiltOf (SlantwellProcessor& p)
 {
-    auto* param = p.parameters.getParameter ("tilt");
+    auto* param = p.parameters.getParameter (SlantwellProcessor::tiltId);
     return param->convertFrom0to1 (param->getValue());
 }
 

@@ -105,6 +105,21 @@ TEST (ProductArt, TableAndLayoutAreWhatTheSceneExpects)
     }
 }
 
+TEST (EditorWiring, TheKitShowsTheProductsOwnIdentity)
+{
+    // The plug-in's settings, the version being the project's.
+    SlantwellProcessor p;
+    SlantwellEditor editor (p);
+    EXPECT_EQ (editor.product().name, "Slantwell");
+    EXPECT_EQ (editor.product().version, SLANTWELL_PROJECT_VERSION);
+    EXPECT_EQ (editor.product().maker, "Fenmoor");
+    EXPECT_EQ (editor.product().site, "fenmoor.example");
+
+    const qx::EditorBase::AboutPanel about (editor.product());
+    EXPECT_EQ (about.versionLabel.getText(), "Version " SLANTWELL_PROJECT_VERSION);
+    EXPECT_EQ (about.siteUrl().toString (false), "https://fenmoor.example");
+}
+
 TEST (EditorWiring, BedSceneShowsTheWheelAndRunsTheTimer)
 {
     SlantwellProcessor p;
@@ -317,7 +332,7 @@ TEST (EditorWiring, HostLearnsWhichParameterTheWheelEdits)
 
     SlantwellEditor editor (p);
     SlantwellEditorProbe probe{editor};
-    const auto index = p.parameters.getParameter ("tilt")->getParameterIndex();
+    const auto index = p.parameters.getParameter (SlantwellProcessor::tiltId)->getParameterIndex();
     ASSERT_GE (index, 0);
     EXPECT_EQ (editor.getControlParameterIndex (probe.wheel()), index);
     EXPECT_EQ (editor.getControlParameterIndex (editor), -1);
