@@ -1,5 +1,7 @@
 #include "editor/BedGeometry.h"
 
+#include "editor/WheelTurn.h"
+
 #include <cmath>
 
 namespace slantwell
@@ -81,7 +83,7 @@ juce::AffineTransform BedGeometry::wheelShift (float t) const noexcept
 
 juce::AffineTransform BedGeometry::ringTransform (float t) const noexcept
 {
-    const auto alpha = toRadians (juce::jlimit (-1.0f, 1.0f, t) * 135.0f);
+    const auto alpha = toRadians (juce::jlimit (-1.0f, 1.0f, t) * wheelTurnDegrees);
     const auto& h = layout.holeRing;
 
     if (alpha == 0.0f || ! hasArea (h))

@@ -350,10 +350,12 @@ void SlantwellEditor::drawWheel (juce::Graphics& g)
         // Both frames turned to the same angle, in device pixels.
         const auto m1 =
             bedGeometry.frameResidual (frame.residual).followedBy (shift).followedBy (toLocal).scaled (p);
-        const auto m2 = bedGeometry.frameResidual (frame.angle - 6.0f * (float) frame.neighbour)
-                            .followedBy (shift)
-                            .followedBy (toLocal)
-                            .scaled (p);
+        const auto m2 =
+            bedGeometry
+                .frameResidual (frame.angle - slantwell::wheelFrameStepDegrees * (float) frame.neighbour)
+                .followedBy (shift)
+                .followedBy (toLocal)
+                .scaled (p);
 
         const auto frameRect = art.documents.rect ("wheelFrames", {});
         auto box = frameRect.transformedBy (m1).getSmallestIntegerContainer();

@@ -7,9 +7,9 @@ namespace slantwell
 WheelFrameChoice chooseWheelFrame (float t, float frameTurnDegrees, float blendWidthDegrees) noexcept
 {
     WheelFrameChoice c;
-    c.angle = juce::jlimit (-1.0f, 1.0f, t) * 135.0f + frameTurnDegrees;
-    c.nearest = (int) std::floor (c.angle / 6.0f + 0.5f);
-    c.residual = c.angle - 6.0f * (float) c.nearest;
+    c.angle = juce::jlimit (-1.0f, 1.0f, t) * wheelTurnDegrees + frameTurnDegrees;
+    c.nearest = (int) std::floor (c.angle / wheelFrameStepDegrees + 0.5f);
+    c.residual = c.angle - wheelFrameStepDegrees * (float) c.nearest;
     c.neighbour = c.nearest;
     c.weight = 0.0f;
 
@@ -26,7 +26,7 @@ WheelFrameChoice chooseWheelFrame (float t, float frameTurnDegrees, float blendW
 
 juce::String wheelFrameName (int n)
 {
-    const auto index = ((n % 15) + 15) % 15;
+    const auto index = ((n % wheelFrameCount) + wheelFrameCount) % wheelFrameCount;
     return "wheelframe" + juce::String (index).paddedLeft ('0', 2);
 }
 

@@ -52,6 +52,14 @@ bool hasColourNear (const juce::Image& img, juce::Rectangle<int> area, juce::Col
         }
     return false;
 }
+// The editor on the product's art and a fresh processor, as most wiring tests start.
+class EditorWiring : public ::testing::Test
+{
+protected:
+    SlantwellProcessor p;
+    SlantwellEditor editor{p};
+    SlantwellEditorProbe probe{editor};
+};
 } // namespace
 
 TEST (ProductArt, TableAndLayoutAreWhatTheSceneExpects)
@@ -84,7 +92,7 @@ TEST (ProductArt, TableAndLayoutAreWhatTheSceneExpects)
         names.addArray (juce::StringArray{"leg" + juce::String (i), "leg" + juce::String (i) + "Inner"});
     for (int i = 0; i < 6; ++i)
         names.add ("face" + juce::String (i));
-    for (int i = 0; i < 15; ++i)
+    for (int i = 0; i < slantwell::wheelFrameCount; ++i)
         names.add (slantwell::wheelFrameName (i));
 
     for (const auto& name : names)
@@ -105,11 +113,9 @@ TEST (ProductArt, TableAndLayoutAreWhatTheSceneExpects)
     }
 }
 
-TEST (EditorWiring, TheKitShowsTheProductsOwnIdentity)
+TEST_F (EditorWiring, TheKitShowsTheProductsOwnIdentity)
 {
     // The plug-in's settings, the version being the project's.
-    SlantwellProcessor p;
-    SlantwellEditor editor (p);
     EXPECT_EQ (editor.product().name, "Slantwell");
     EXPECT_EQ (editor.product().version, SLANTWELL_PROJECT_VERSION);
     EXPECT_EQ (editor.product().maker, "Fenmoor");
@@ -120,12 +126,8 @@ TEST (EditorWiring, TheKitShowsTheProductsOwnIdentity)
     EXPECT_EQ (about.siteUrl().toString (false), "https://fenmoor.example");
 }
 
-TEST (EditorWiring, BedSceneShowsTheWheelAndRunsTheTimer)
+TEST_F (EditorWiring, BedSceneShowsTheWheelAndRunsTheTimer)
 {
-    SlantwellProcessor p;
-    SlantwellEditor editor (p);
-    SlantwellEditorProbe probe{editor};
-
     ASSERT_TRUE (editor.hasBedScene());
     EXPECT_TRUE (probe.wheel().isVisible());
     EXPECT_EQ (probe.wheel().getParentComponent(), &editor);
@@ -177,7 +179,7 @@ TEST (EditorWiring, BedSceneShowsTheWheelAndRunsTheTimer)
     EXPECT_LE (ticks, 32);
 }
 
-TEST (EditorWiring, MissingScenePictureShowsTheMintKnob)
+TEST (EditorFallback, MissingScenePictureShowsTheMintKnob)
 {
     SlantwellProcessor p;
     SlantwellEditor editor (p, productArtWithout ("face3"));
@@ -223,11 +225,8 @@ TEST (EditorWiring, MissingScenePictureShowsTheMintKnob)
     EXPECT_EQ (editor.animation().idleTicks, 1000);
 }
 
-TEST (EditorWiring, TimerStepClampsTheTimeStep)
+TEST_F (EditorWiring, TimerStepClampsTheTimeStep)
 {
-    SlantwellProcessor p;
-    SlantwellEditor editor (p);
-
     struct Step
     {
         double nowMs;
@@ -244,11 +243,8 @@ TEST (EditorWiring, TimerStepClampsTheTimeStep)
     }
 }
 
-TEST (EditorWiring, WheelRimTakesClicksAndResetsTheTilt)
+TEST_F (EditorWiring, WheelRimTakesClicksAndResetsTheTilt)
 {
-    SlantwellProcessor p;
-    SlantwellEditor editor (p);
-    SlantwellEditorProbe probe{editor};
     editor.setSize (900, 600);
     auto& wheel = probe.wheel();
     const auto centre = wheel.getBounds().getCentre();
@@ -292,11 +288,8 @@ TEST (EditorWiring, WheelRimTakesClicksAndResetsTheTilt)
     EXPECT_FALSE (empty.hitTest (0, 0));
 }
 
-TEST (EditorWiring, DragUpOrRightMakesItBrighter)
+TEST_F (EditorWiring, DragUpOrRightMakesItBrighter)
 {
-    SlantwellProcessor p;
-    SlantwellEditor editor (p);
-    SlantwellEditorProbe probe{editor};
     editor.setSize (900, 600);
     auto& wheel = probe.wheel();
     auto source = juce::Desktop::getInstance().getMainMouseSource();
@@ -324,7 +317,7 @@ TEST (EditorWiring, DragUpOrRightMakesItBrighter)
     EXPECT_LT (drag ({-40.0f, 0.0f}), -0.1f);
 }
 
-TEST (EditorWiring, HostLearnsWhichParameterTheWheelEdits)
+TEST (EditorInHost, HostLearnsWhichParameterTheWheelEdits)
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_AAX);
     SlantwellProcessor p;
@@ -404,7 +397,7 @@ TEST (MintKnobLook, ArcsGrowFromTheMiddleOfTheSweep)
             ASSERT_EQ (mintDisabled.getPixelAt (x, y), baseDisabled.getPixelAt (x, y)) << x << ", " << y;
 }
 
-TEST (EditorWiring, OpenAndCloseWhileAudioRuns)
+TEST (EditorLifetime, OpenAndCloseWhileAudioRuns)
 {
     SlantwellProcessor p;
     p.prepareToPlay (48000.0, 256);

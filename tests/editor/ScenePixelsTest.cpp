@@ -265,9 +265,10 @@ TEST_F (ScenePixels, WheelCacheIsAFreshRenderingOfTheSameTilt)
             const auto toDevice = probe.designToLocal().scaled (r.physical);
             const auto m1 =
                 geo.frameResidual (frame.residual).followedBy (geo.wheelShift (t)).followedBy (toDevice);
-            const auto m2 = geo.frameResidual (frame.angle - 6.0f * (float) frame.neighbour)
-                                .followedBy (geo.wheelShift (t))
-                                .followedBy (toDevice);
+            const auto m2 =
+                geo.frameResidual (frame.angle - slantwell::wheelFrameStepDegrees * (float) frame.neighbour)
+                    .followedBy (geo.wheelShift (t))
+                    .followedBy (toDevice);
             auto box = geo.layout.wheelFrames.transformedBy (m1).getSmallestIntegerContainer();
             if (frame.weight > 0.0f)
                 box = box.getUnion (geo.layout.wheelFrames.transformedBy (m2).getSmallestIntegerContainer());
