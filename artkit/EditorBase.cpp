@@ -228,6 +228,7 @@ juce::Rectangle<int> EditorBase::logoBounds() const
 //==============================================================================
 void EditorBase::resized()
 {
+    faceCache.clear();
     art.scale = contentScale();
 
     if (aboutPanel != nullptr)
@@ -247,6 +248,17 @@ void EditorBase::resized()
 }
 
 void EditorBase::paint (juce::Graphics& g)
+{
+    faceCache.draw (g, getLocalBounds(), [this] (juce::Graphics& face) { paintFace (face); });
+}
+
+const juce::Image& EditorBase::faceImage (float physicalScale)
+{
+    return faceCache.imageFor (getLocalBounds(), physicalScale,
+                               [this] (juce::Graphics& face) { paintFace (face); });
+}
+
+void EditorBase::paintFace (juce::Graphics& g)
 {
     g.fillAll (colours::ink);
 
@@ -332,6 +344,8 @@ void EditorBase::paintBackdrop (juce::Graphics& g)
 
 void EditorBase::flushArt()
 {
+    faceCache.clear();
+
     if (art.store != nullptr)
         art.store->purgeImages();
 

@@ -6,6 +6,7 @@
 #include "artkit/ArtBundle.h"
 #include "artkit/ArtSource.h"
 #include "artkit/ArtStore.h"
+#include "artkit/DeviceImageCache.h"
 #include "artkit/LookAndFeel.h"
 #include "artkit/ProductInfo.h"
 
@@ -92,6 +93,9 @@ public:
     juce::Rectangle<int> logoBounds() const;
 
     void paintBackdrop (juce::Graphics&);
+    /** The face (backdrop, panel and lettering, or the plain face): what paint draws, from a
+        device-pixel picture painted once per window size and display scale. */
+    void paintFace (juce::Graphics&);
 
     /** Drops every decoded image of the store, calls artChanged and repaints if showing. */
     void flushArt();
@@ -111,6 +115,8 @@ protected:
     /** The density scale of the face: the context's physical pixel scale times art.scale. */
     float faceScale (const juce::Graphics& g) const { return art.drawScale (g); }
     bool hasPanelArt() const noexcept { return art.panel != nullptr; }
+    /** The face in device pixels for the local bounds at a physical pixel scale. */
+    const juce::Image& faceImage (float physicalScale);
 
     const ProductInfo productInfo;
     std::unique_ptr<AboutPanel> aboutPanel;
@@ -120,6 +126,7 @@ protected:
     LookAndFeel lookAndFeel;
     int designWidth = 0;
     int designHeight = 0;
+    DeviceImageCache faceCache; // dropped on every resize and flushArt
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorBase)

@@ -6,6 +6,7 @@
 #include "artkit/LookAndFeel.h"
 #include "editor/BedGeometry.h"
 #include "editor/SceneAnimation.h"
+#include "editor/WheelFrames.h"
 #include "processor/SlantwellProcessor.h"
 
 #include <functional>
@@ -104,9 +105,13 @@ private:
     float normalisedTilt() const;
 
     void paintScene (juce::Graphics&);
+    void composeScene (juce::Rectangle<int> deviceArea, float physicalScale);
+    void composeLayer (const juce::String& imageName, const juce::AffineTransform& transform,
+                       juce::Rectangle<float> rect, juce::Rectangle<int> deviceArea, float physicalScale);
+    void composeWheel (juce::Rectangle<int> deviceArea, float physicalScale);
     void drawLayer (juce::Graphics&, const juce::String& imageName, const juce::AffineTransform& transform,
-                    const juce::String& rectName);
-    void drawWheel (juce::Graphics&);
+                    juce::Rectangle<float> rect);
+    void updateWheelCache (const slantwell::WheelFrameChoice& frame, float physicalScale);
     juce::Image renderWheelFrame (const juce::String& imageName, const juce::AffineTransform& designToDevice,
                                   juce::Rectangle<int> deviceBox, int n);
 
@@ -135,6 +140,10 @@ private:
     float wheelCacheScale = 0.0f;
     juce::AffineTransform wheelCacheTransform;
     float frameBlendWidth = 1.0f; // degrees before the midpoint over which two frames mix
+
+    // The scene in device pixels: the face's picture with the moving layers composed over it,
+    // where a paint needs them; the layers above (stand, hole, handle) are drawn by the context.
+    juce::Image sceneBuffer;
 
     Timed animationTimer;
 

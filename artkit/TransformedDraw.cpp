@@ -1,0 +1,254 @@
+#include "artkit/TransformedDraw.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace qx
+{
+
+namespace
+{
+// Coverage of a pixel by a half-plane from the signed distance of its centre to the edge, in
+// pixels, positive inside: exact for an edge along a pixel row or column, close for the small
+// angles pictures are turned by.
+inline float edgeCoverage (float distance) noexcept
+{
+    return juce::jlimit (0.0f, 1.0f, distance + 0.5f);
+}
+
+struct Edge
+{
+    float a = 0.0f, b = 0.0f, c = 0.0f; // distance = a x + b y + c
+
+    static Edge through (juce::Point<float> p, juce::Point<float> q, juce::Point<float> inside) noexcept
+    {
+        const auto d = q - p;
+        const auto length = std::sqrt (d.x * d.x + d.y * d.y);
+        Edge e;
+        if (length <= 0.0f)
+            return e;
+        e.a = -d.y / length;
+        e.b = d.x / length;
+        e.c = -(e.a * p.x + e.b * p.y);
+        if (e.a * inside.x + e.b * inside.y + e.c < 0.0f)
+        {
+            e.a = -e.a;
+            e.b = -e.b;
+            e.c = -e.c;
+        }
+        return e;
+    }
+};
+
+// The bilinear sample of JUCE's TransformedImageFill at 8.8 fixed-point source coordinates.
+inline juce::PixelARGB sample (const juce::Image::BitmapData& s, int hiResX, int hiResY) noexcept
+{
+    const int maxX = s.width - 1, maxY = s.height - 1;
+    int x = hiResX >> 8, y = hiResY >> 8;
+    const auto fx = (juce::uint32) (hiResX & 255), fy = (juce::uint32) (hiResY & 255);
+    auto px = [&s] (int atX, int atY) { return (const juce::uint8*) s.getPixelPointer (atX, atY); };
+    juce::PixelARGB out (0, 0, 0, 0);
+
+    auto mix2 = [&out] (const juce::uint8* p0, const juce::uint8* p1, juce::uint32 f)
+    {
+        juce::uint32 c[4];
+        for (int i = 0; i < 4; ++i)
+            c[i] = (128 + (256 - f) * p0[i] + f * p1[i]) >> 8;
+        out.setARGB ((juce::uint8) c[juce::PixelARGB::indexA], (juce::uint8) c[juce::PixelARGB::indexR],
+                     (juce::uint8) c[juce::PixelARGB::indexG], (juce::uint8) c[juce::PixelARGB::indexB]);
+    };
+
+    if (juce::isPositiveAndBelow (x, maxX))
+    {
+        if (juce::isPositiveAndBelow (y, maxY))
+        {
+            const auto* p00 = px (x, y);
+            const auto* p01 = p00 + s.pixelStride;
+            const auto* p11 = p01 + s.lineStride;
+            const auto* p10 = p00 + s.lineStride;
+
+            // Nothing to blend where all four taps are clear.
+            juce::uint32 q[4];
+            std::memcpy (q + 0, p00, 4);
+            std::memcpy (q + 1, p01, 4);
+            std::memcpy (q + 2, p10, 4);
+            std::memcpy (q + 3, p11, 4);
+            if ((q[0] | q[1] | q[2] | q[3]) == 0)
+                return out; // transparent black
+
+            const auto w00 = (256 - fx) * (256 - fy), w01 = fx * (256 - fy), w11 = fx * fy,
+                       w10 = (256 - fx) * fy;
+            juce::uint32 c[4];
+            for (int i = 0; i < 4; ++i)
+                c[i] = (256 * 128 + w00 * p00[i] + w01 * p01[i] + w11 * p11[i] + w10 * p10[i]) >> 16;
+            out.setARGB ((juce::uint8) c[juce::PixelARGB::indexA], (juce::uint8) c[juce::PixelARGB::indexR],
+                         (juce::uint8) c[juce::PixelARGB::indexG], (juce::uint8) c[juce::PixelARGB::indexB]);
+            return out;
+        }
+
+        const auto* row = px (x, y < 0 ? 0 : maxY);
+        mix2 (row, row + s.pixelStride, fx);
+        return out;
+    }
+
+    if (juce::isPositiveAndBelow (y, maxY))
+    {
+        const auto* column = px (x < 0 ? 0 : maxX, y);
+        mix2 (column, column + s.lineStride, fy);
+        return out;
+    }
+
+    out.set (*(const juce::PixelARGB*) px (juce::jlimit (0, maxX, x), juce::jlimit (0, maxY, y)));
+    return out;
+}
+} // namespace
+
+void drawTransformedInto (juce::Image& dest, juce::Rectangle<int> clip, const juce::Image& src,
+                          const juce::AffineTransform& srcToDest)
+{
+    if (! dest.isValid() || ! src.isValid() || srcToDest.isSingularity())
+        return;
+
+    const juce::Rectangle<float> srcBounds (0.0f, 0.0f, (float) src.getWidth(), (float) src.getHeight());
+    const auto area = srcBounds.transformedBy (srcToDest)
+                          .getSmallestIntegerContainer()
+                          .getIntersection (clip)
+                          .getIntersection (dest.getBounds());
+    if (area.isEmpty())
+        return;
+
+    // The outline in destination pixels, for the coverage of the pixels it crosses.
+    const auto p0 = srcBounds.getTopLeft().transformedBy (srcToDest);
+    const auto p1 = srcBounds.getTopRight().transformedBy (srcToDest);
+    const auto p2 = srcBounds.getBottomRight().transformedBy (srcToDest);
+    const auto p3 = srcBounds.getBottomLeft().transformedBy (srcToDest);
+    const auto centre = srcBounds.getCentre().transformedBy (srcToDest);
+    const Edge edges[] = {Edge::through (p0, p1, centre), Edge::through (p1, p2, centre),
+                          Edge::through (p2, p3, centre), Edge::through (p3, p0, centre)};
+
+    const auto inverse = srcToDest.inverted();
+    const juce::Image::BitmapData s (src, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData d (dest, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                               juce::Image::BitmapData::readWrite);
+
+    const auto x0 = (float) area.getX() + 0.5f;
+    const auto width = area.getWidth();
+
+    for (int row = 0; row < area.getHeight(); ++row)
+    {
+        const auto cy = (float) (area.getY() + row) + 0.5f;
+
+        // Along the row each edge's distance is linear in x: the columns the outline covers at
+        // all (distance above -0.5 for every edge) and those it covers fully (above 0.5).
+        float lo = 0.0f, hi = (float) width, fullLo = 0.0f, fullHi = (float) width;
+        for (const auto& e : edges)
+        {
+            const auto atStart = e.a * x0 + e.b * cy + e.c; // at column 0
+            if (e.a == 0.0f)
+            {
+                if (atStart <= -0.5f)
+                    hi = lo;
+                if (atStart < 0.5f)
+                    fullHi = fullLo;
+                continue;
+            }
+            const auto touch = (-0.5f - atStart) / e.a, full = (0.5f - atStart) / e.a;
+            if (e.a > 0.0f)
+            {
+                lo = juce::jmax (lo, std::floor (touch));
+                fullLo = juce::jmax (fullLo, std::ceil (full));
+            }
+            else
+            {
+                hi = juce::jmin (hi, std::ceil (touch) + 1.0f);
+                fullHi = juce::jmin (fullHi, std::floor (full) + 1.0f);
+            }
+        }
+
+        const auto first = juce::jlimit (0, width, (int) lo), last = juce::jlimit (first, width, (int) hi);
+        const auto fullFirst = juce::jlimit (first, last, (int) fullLo);
+        const auto fullLast = juce::jlimit (fullFirst, last, (int) fullHi);
+        auto* line = d.getLinePointer (row);
+
+        // As JUCE: pixel centres, 8 bits of sub-pixel position, offset by half a source pixel.
+        auto blendAt = [&] (int column, juce::uint32 level)
+        {
+            const auto cx = x0 + (float) column;
+            const auto sx = inverse.mat00 * cx + inverse.mat01 * cy + inverse.mat02;
+            const auto sy = inverse.mat10 * cx + inverse.mat11 * cy + inverse.mat12;
+            const auto p = sample (s, (int) (sx * 256.0f) - 128, (int) (sy * 256.0f) - 128);
+
+            if (p.getNativeARGB() == 0)
+                return;
+
+            auto* target = (juce::PixelARGB*) (line + column * d.pixelStride);
+            if (level >= 0xfe)
+                target->blend (p);
+            else
+                target->blend (p, level);
+        };
+
+        auto edgePixel = [&] (int column)
+        {
+            const auto cx = x0 + (float) column;
+            auto coverage = 1.0f;
+            for (const auto& e : edges)
+                coverage *= edgeCoverage (e.a * cx + e.b * cy + e.c);
+
+            const auto level = (juce::uint32) juce::roundToInt (coverage * 255.0f);
+            if (level > 0)
+                blendAt (column, level);
+        };
+
+        for (int column = first; column < fullFirst; ++column)
+            edgePixel (column);
+
+        for (int column = fullFirst; column < fullLast; ++column)
+            blendAt (column, 255);
+
+        for (int column = fullLast; column < last; ++column)
+            edgePixel (column);
+    }
+}
+
+void blendImageInto (juce::Image& dest, juce::Rectangle<int> clip, const juce::Image& src,
+                     juce::Point<int> at)
+{
+    if (! dest.isValid() || ! src.isValid())
+        return;
+
+    const auto area =
+        src.getBounds().translated (at.x, at.y).getIntersection (clip).getIntersection (dest.getBounds());
+    if (area.isEmpty())
+        return;
+
+    const juce::Image::BitmapData s (src, area.getX() - at.x, area.getY() - at.y, area.getWidth(),
+                                     area.getHeight());
+    juce::Image::BitmapData d (dest, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                               juce::Image::BitmapData::readWrite);
+
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            ((juce::PixelARGB*) d.getPixelPointer (x, y))
+                ->blend (*(const juce::PixelARGB*) s.getPixelPointer (x, y));
+}
+
+void copyPixels (juce::Image& dest, const juce::Image& src, juce::Rectangle<int> clip)
+{
+    if (! dest.isValid() || ! src.isValid() || dest.getBounds() != src.getBounds() ||
+        dest.getFormat() != src.getFormat())
+        return;
+
+    const auto area = clip.getIntersection (dest.getBounds());
+    if (area.isEmpty())
+        return;
+
+    const juce::Image::BitmapData s (src, area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    juce::Image::BitmapData d (dest, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                               juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < area.getHeight(); ++y)
+        std::memcpy (d.getLinePointer (y), s.getLinePointer (y), (size_t) (area.getWidth() * d.pixelStride));
+}
+
+} // namespace qx
