@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qx
 {
 
@@ -101,6 +105,32 @@ inline juce::PixelARGB sample (const juce::Image::BitmapData& s, int hiResX, int
     out.set (*(const juce::PixelARGB*) px (juce::jlimit (0, maxX, x), juce::jlimit (0, maxY, y)));
     return out;
 }
+
+#if defined(__SSE2__)
+// The same bilinear sample inside the picture (both taps of both rows present), as two linear
+// steps in 16-bit lanes, rounding after each: within one level of sample().
+inline juce::uint32 sampleInside (const juce::uint8* p00, int lineStride, juce::uint32 fx,
+                                  juce::uint32 fy) noexcept
+{
+    const auto top = _mm_loadl_epi64 ((const __m128i*) p00);
+    const auto bottom = _mm_loadl_epi64 ((const __m128i*) (p00 + lineStride));
+    const auto zero = _mm_setzero_si128();
+
+    if (_mm_movemask_epi8 (_mm_cmpeq_epi8 (_mm_or_si128 (top, bottom), zero)) == 0xffff)
+        return 0; // four clear taps
+
+    const auto rounding = _mm_set1_epi16 (128);
+    const auto wy = _mm_set1_epi16 ((short) fy), wy0 = _mm_set1_epi16 ((short) (256 - fy));
+    auto v = _mm_add_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (top, zero), wy0),
+                            _mm_mullo_epi16 (_mm_unpacklo_epi8 (bottom, zero), wy));
+    v = _mm_srli_epi16 (_mm_add_epi16 (v, rounding), 8); // left pixel's channels, then the right one's
+
+    const auto wx = _mm_set1_epi16 ((short) fx), wx0 = _mm_set1_epi16 ((short) (256 - fx));
+    auto h = _mm_add_epi16 (_mm_mullo_epi16 (v, wx0), _mm_mullo_epi16 (_mm_srli_si128 (v, 8), wx));
+    h = _mm_srli_epi16 (_mm_add_epi16 (h, rounding), 8);
+    return (juce::uint32) _mm_cvtsi128_si32 (_mm_packus_epi16 (h, zero));
+}
+#endif
 } // namespace
 
 void drawTransformedInto (juce::Image& dest, juce::Rectangle<int> clip, const juce::Image& src,
@@ -203,8 +233,42 @@ void drawTransformedInto (juce::Image& dest, juce::Rectangle<int> clip, const ju
         for (int column = first; column < fullFirst; ++column)
             edgePixel (column);
 
+#if defined(__SSE2__)
+        {
+            // The covered middle of the row, where most pixels are: source positions in 8.8 fixed
+            // point from the pixel centres, the sample taken in vector lanes where all four taps
+            // lie inside the picture.
+            const auto sxRow = inverse.mat01 * cy + inverse.mat02;
+            const auto syRow = inverse.mat11 * cy + inverse.mat12;
+            const auto maxX = s.width - 1, maxY = s.height - 1;
+
+            for (int column = fullFirst; column < fullLast; ++column)
+            {
+                const auto cx = x0 + (float) column;
+                const auto hx = (int) ((inverse.mat00 * cx + sxRow) * 256.0f) - 128;
+                const auto hy = (int) ((inverse.mat10 * cx + syRow) * 256.0f) - 128;
+                const auto ix = hx >> 8, iy = hy >> 8;
+
+                if (! (juce::isPositiveAndBelow (ix, maxX) && juce::isPositiveAndBelow (iy, maxY)))
+                {
+                    blendAt (column, 255);
+                    continue;
+                }
+
+                const auto argb = sampleInside (s.getPixelPointer (ix, iy), s.lineStride,
+                                                (juce::uint32) (hx & 255), (juce::uint32) (hy & 255));
+                if (argb == 0)
+                    continue;
+
+                // The channels in memory order, as a pixel of the picture.
+                ((juce::PixelARGB*) (line + column * d.pixelStride))
+                    ->blend (*reinterpret_cast<const juce::PixelARGB*> (&argb));
+            }
+        }
+#else
         for (int column = fullFirst; column < fullLast; ++column)
             blendAt (column, 255);
+#endif
 
         for (int column = fullLast; column < last; ++column)
             edgePixel (column);

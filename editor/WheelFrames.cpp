@@ -1,5 +1,7 @@
 #include "editor/WheelFrames.h"
 
+#include "artkit/TransformedDraw.h"
+
 #include <cmath>
 
 namespace slantwell
@@ -53,17 +55,13 @@ juce::Image renderFrameImage (const juce::Image& src, juce::Rectangle<float> fra
     juce::Image big (juce::Image::ARGB, deviceBox.getWidth() * n, deviceBox.getHeight() * n, true,
                      juce::SoftwareImageType());
 
-    {
-        juce::Graphics g (big);
-        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-        const auto placement = juce::AffineTransform::scale (frameRect.getWidth() / (float) src.getWidth(),
-                                                             frameRect.getHeight() / (float) src.getHeight())
-                                   .translated (frameRect.getX(), frameRect.getY())
-                                   .followedBy (designToDevice)
-                                   .translated ((float) -deviceBox.getX(), (float) -deviceBox.getY())
-                                   .scaled ((float) n);
-        g.drawImageTransformed (src, placement, false);
-    }
+    const auto placement = juce::AffineTransform::scale (frameRect.getWidth() / (float) src.getWidth(),
+                                                         frameRect.getHeight() / (float) src.getHeight())
+                               .translated (frameRect.getX(), frameRect.getY())
+                               .followedBy (designToDevice)
+                               .translated ((float) -deviceBox.getX(), (float) -deviceBox.getY())
+                               .scaled ((float) n);
+    qx::drawTransformedInto (big, big.getBounds(), src, placement);
 
     if (n == 1)
         return big;
