@@ -256,6 +256,8 @@ void SlantwellEditor::repaintDesign (juce::Rectangle<float> designArea)
 
 void SlantwellEditor::layoutContent (juce::Rectangle<int>)
 {
+    releaseRenderCaches(); // made again for the new size at the next paint
+
     if (hasBedScene())
     {
         updateWheelBounds();
@@ -264,6 +266,13 @@ void SlantwellEditor::layoutContent (juce::Rectangle<int>)
 
     knob.setBounds (scaledRect ("tilt", {180.0f, 90.0f, 240.0f, 240.0f}));
     markArea = scaledRect ("mark", {410.0f, 76.0f, 96.0f, 44.0f});
+}
+
+void SlantwellEditor::releaseRenderCaches()
+{
+    sceneBuffer = {};
+    wheelCache = {};
+    wheelCacheTilt = 99.0f;
 }
 
 void SlantwellEditor::updateWheelBounds()

@@ -101,6 +101,8 @@ private:
     friend struct SlantwellEditorProbe;
 
     void setupWheel();
+    /** Drops the scene buffer and the wheel's picture (the face's picture goes with every resize). */
+    void releaseRenderCaches();
     juce::AffineTransform designToLocal() const;
     float normalisedTilt() const;
 
