@@ -1,5 +1,6 @@
 #include "editor/SlantwellEditor.h"
 
+#include "artkit/Palette.h"
 #include "artkit/TransformedDraw.h"
 #include "editor/WheelFrames.h"
 
@@ -49,6 +50,14 @@ bool SlantwellEditor::WheelDial::hitTest (int x, int y)
     const auto nx = ((float) x + 0.5f - w / 2.0f) / (w / 2.0f);
     const auto ny = ((float) y + 0.5f - h / 2.0f) / (h / 2.0f);
     return nx * nx + ny * ny <= 1.0f;
+}
+
+SlantwellEditor::MintKnobLook::MintKnobLook()
+{
+    // Paper, the kit's light text, all but vanishes on the mint walls (about 1.2 : 1); ink gives
+    // well over the 4.5 : 1 that small text needs.
+    setColour (juce::Label::textColourId, qx::colours::ink);
+    setColour (juce::Slider::textBoxTextColourId, qx::colours::ink);
 }
 
 void SlantwellEditor::MintKnobLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
@@ -121,7 +130,7 @@ SlantwellEditor::SlantwellEditor (SlantwellProcessor& p, const qx::ArtSource& ar
     }
     else
     {
-        knob.slider.setLookAndFeel (&mintLook);
+        knob.setLookAndFeel (&mintLook); // the slider, its value box and the caption
         addAndMakeVisible (knob);
     }
 
@@ -141,7 +150,7 @@ SlantwellEditor::SlantwellEditor (SlantwellProcessor& p, const qx::ArtSource& ar
 SlantwellEditor::~SlantwellEditor()
 {
     animationTimer.stopTimer();
-    knob.slider.setLookAndFeel (nullptr);
+    knob.setLookAndFeel (nullptr);
     wheel.setLookAndFeel (nullptr);
     animationTimer.callback = nullptr;
 }
@@ -265,7 +274,8 @@ void SlantwellEditor::layoutContent (juce::Rectangle<int>)
     }
 
     knob.setBounds (scaledRect ("tilt", {180.0f, 90.0f, 240.0f, 240.0f}));
-    markArea = scaledRect ("mark", {410.0f, 76.0f, 96.0f, 44.0f});
+    // Right of the clock and below the name plate, both in the panel picture.
+    markArea = scaledRect ("mark", {500.0f, 106.0f, 96.0f, 44.0f});
 }
 
 void SlantwellEditor::releaseRenderCaches()

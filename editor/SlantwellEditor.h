@@ -37,10 +37,12 @@ public:
     };
 
     /** The fallback knob: the kit's vector knob plus a mint arc growing from the middle of the
-        sweep towards the value. */
+        sweep towards the value; its caption and value in ink, which reads on the mint room. */
     class MintKnobLook : public qx::LookAndFeel
     {
     public:
+        MintKnobLook();
+
         void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
                                float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
     };

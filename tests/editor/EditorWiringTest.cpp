@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
 
 namespace
@@ -60,6 +61,31 @@ protected:
     SlantwellEditor editor{p};
     SlantwellEditorProbe probe{editor};
 };
+// Relative luminance of an sRGB colour (WCAG 2).
+double luminance (juce::Colour c)
+{
+    auto channel = [] (juce::uint8 v)
+    {
+        const auto x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+}
+
+// The contrast of a text against what lies under it: the largest contrast ratio between a pixel
+// of the painting with the text and the same pixel without it.
+double textContrast (const juce::Image& withText, const juce::Image& without, juce::Rectangle<int> area)
+{
+    auto ratio = 1.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto lt = luminance (withText.getPixelAt (x, y)),
+                       lb = luminance (without.getPixelAt (x, y));
+            ratio = juce::jmax (ratio, (juce::jmax (lb, lt) + 0.05) / (juce::jmin (lb, lt) + 0.05));
+        }
+    return ratio;
+}
 } // namespace
 
 TEST (ProductArt, TableAndLayoutAreWhatTheSceneExpects)
@@ -199,9 +225,9 @@ TEST (EditorFallback, MissingScenePictureShowsTheMintKnob)
     };
 
     const Case cases[] = {
-        {600, 400, {180, 90, 240, 240}, {410, 76, 96, 44}},
-        {900, 600, {270, 135, 360, 360}, {615, 114, 144, 66}},
-        {1200, 400, {480, 90, 240, 240}, {710, 76, 96, 44}}, // 300 px margins
+        {600, 400, {180, 90, 240, 240}, {500, 106, 96, 44}},
+        {900, 600, {270, 135, 360, 360}, {750, 159, 144, 66}},
+        {1200, 400, {480, 90, 240, 240}, {800, 106, 96, 44}}, // 300 px margins
     };
 
     for (const auto& c : cases)
@@ -216,6 +242,30 @@ TEST (EditorFallback, MissingScenePictureShowsTheMintKnob)
     const auto img = renderEditor (editor);
     EXPECT_TRUE (hasColourNear (img, probe.markArea(), juce::Colour (SlantwellEditor::mint), 2));
     EXPECT_TRUE (hasColourNear (img, probe.knob().getBounds(), juce::Colour (SlantwellEditor::mintDark), 2));
+
+    // The bed icon keeps clear of what the panel picture shows near it and of the knob.
+    const juce::Rectangle<int> namePlate (392, 40, 178, 61), clock (463, 129, 36, 37); // in the picture
+    editor.setSize (600, 400);
+    for (auto other : {namePlate, clock, probe.knob().getBounds()})
+        EXPECT_FALSE (probe.markArea().intersects (other)) << other.toString();
+    EXPECT_TRUE (editor.fittedBounds().contains (probe.markArea()));
+
+    // Caption and value read on the mint room: at least 4.5 : 1 against what lies under them.
+    editor.setSize (900, 600);
+    const auto face = renderEditor (editor);
+    auto* valueBox = probe.knob().slider.getChildComponent (0);
+    ASSERT_NE (valueBox, nullptr);
+    auto* caption =
+        probe.knob().getChildComponent (probe.knob().getIndexOfChildComponent (&probe.knob().getCaption()));
+    ASSERT_NE (caption, nullptr);
+    for (auto* text : {caption, valueBox})
+    {
+        const auto area = editor.getLocalArea (text, text->getLocalBounds());
+        text->setVisible (false);
+        const auto bare = renderEditor (editor);
+        text->setVisible (true);
+        EXPECT_GE (textContrast (face, bare, area), 4.5) << area.toString();
+    }
 
     // Without the scene no tick animates, however the parameter moves.
     setTilt (p, 2.0f);
