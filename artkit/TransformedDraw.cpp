@@ -133,9 +133,39 @@ inline juce::uint32 sampleInside (const juce::uint8* p00, int lineStride, juce::
 #endif
 } // namespace
 
-void drawTransformedInto (juce::Image& dest, juce::Rectangle<int> clip, const juce::Image& src,
-                          const juce::AffineTransform& srcToDest)
+RowExtents RowExtents::of (const juce::Image& picture)
 {
+    RowExtents r;
+    if (! picture.isValid() || picture.getFormat() != juce::Image::ARGB)
+        return r;
+
+    const juce::Image::BitmapData data (picture, juce::Image::BitmapData::readOnly);
+    r.first.assign ((size_t) data.height, data.width);
+    r.last.assign ((size_t) data.height, -1);
+
+    for (int y = 0; y < data.height; ++y)
+    {
+        const auto* line = data.getLinePointer (y);
+        for (int x = 0; x < data.width; ++x)
+        {
+            juce::uint32 argb;
+            std::memcpy (&argb, line + x * data.pixelStride, sizeof (argb));
+            if (argb != 0)
+            {
+                r.first[(size_t) y] = juce::jmin (r.first[(size_t) y], x);
+                r.last[(size_t) y] = x;
+            }
+        }
+    }
+    return r;
+}
+
+void drawTransformedInto (juce::Image& dest, juce::Rectangle<int> clip, const juce::Image& src,
+                          const juce::AffineTransform& srcToDest, const RowExtents* extents)
+{
+    if (extents != nullptr && (int) extents->first.size() != src.getHeight())
+        extents = nullptr;
+
     if (! dest.isValid() || ! src.isValid() || srcToDest.isSingularity())
         return;
 
@@ -253,6 +283,15 @@ void drawTransformedInto (juce::Image& dest, juce::Rectangle<int> clip, const ju
                 {
                     blendAt (column, 255);
                     continue;
+                }
+
+                if (extents != nullptr)
+                {
+                    // Both taps of both rows clear: nothing to read or blend.
+                    const auto row0 = (size_t) iy, row1 = row0 + 1;
+                    if ((ix + 1 < extents->first[row0] || ix > extents->last[row0]) &&
+                        (ix + 1 < extents->first[row1] || ix > extents->last[row1]))
+                        continue;
                 }
 
                 const auto argb = sampleInside (s.getPixelPointer (ix, iy), s.lineStride,

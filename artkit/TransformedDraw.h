@@ -2,8 +2,20 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 namespace qx
 {
+
+/** Per row of a picture, the columns that hold any pixel that is not clear: first > last for a
+    clear row. Lets a drawing skip the clear parts of a picture without reading them. */
+struct RowExtents
+{
+    std::vector<int> first, last;
+
+    static RowExtents of (const juce::Image& picture);
+    bool isEmpty() const noexcept { return first.empty(); }
+};
 
 /** Draws src (premultiplied ARGB) under srcToDest (source pixels to destination pixels) over the
     pixels of dest (ARGB) inside clip, as JUCE's software renderer draws a transformed image at
@@ -13,7 +25,7 @@ namespace qx
     and span interpolators, and skips transparent samples, for pictures drawn many times a
     second; results agree with JUCE's to about one level. */
 void drawTransformedInto (juce::Image& dest, juce::Rectangle<int> clip, const juce::Image& src,
-                          const juce::AffineTransform& srcToDest);
+                          const juce::AffineTransform& srcToDest, const RowExtents* extents = nullptr);
 
 /** Blends src (premultiplied ARGB) over dest at an integer offset, inside clip. */
 void blendImageInto (juce::Image& dest, juce::Rectangle<int> clip, const juce::Image& src,

@@ -334,6 +334,8 @@ void SlantwellEditor::paintScene (juce::Graphics& g)
     drawLayer (g, "stand", {}, geo.layout.stand); // above the legs, clear of the wheel
     const auto holeOffset = geo.holeOffset (t);
 
+    if (g.clipRegionIntersects (
+            geo.handleBounds (t).transformedBy (designToLocal()).getSmallestIntegerContainer()))
     {
         // The hole shows only inside the rim.
         juce::Graphics::ScopedSaveState state (g);
@@ -383,7 +385,8 @@ void SlantwellEditor::composeLayer (const juce::String& imageName, const juce::A
         return;
 
     // The density drawLayer would take: the device scale times the layer's own linear scale.
-    const auto& source = image->imageFor (std::sqrt (absDeterminant (transform)) * art.scale * p);
+    const auto scale = std::sqrt (absDeterminant (transform)) * art.scale * p;
+    const auto& source = image->imageFor (scale);
     if (! source.isValid())
         return;
 
@@ -393,7 +396,7 @@ void SlantwellEditor::composeLayer (const juce::String& imageName, const juce::A
                               .followedBy (transform)
                               .followedBy (designToLocal())
                               .scaled (p);
-    qx::drawTransformedInto (sceneBuffer, area, source, toDevice);
+    qx::drawTransformedInto (sceneBuffer, area, source, toDevice, &image->extentsFor (scale));
 }
 
 void SlantwellEditor::composeWheel (juce::Rectangle<int> area, float p)
@@ -421,12 +424,16 @@ void SlantwellEditor::drawLayer (juce::Graphics& g, const juce::String& imageNam
     if (image == nullptr || ! image->isPresent() || r.getWidth() <= 0.0f || r.getHeight() <= 0.0f)
         return;
 
+    const auto toLocal = transform.followedBy (designToLocal());
+    if (! g.clipRegionIntersects (r.transformedBy (toLocal).getSmallestIntegerContainer()))
+        return; // nothing of it in the area being painted
+
     // The density follows the screen before the layer's own transform: the context's physical
     // scale times the content scale, times the layer's linear scale.
     const auto scale = std::sqrt (absDeterminant (transform)) * art.drawScale (g);
 
     juce::Graphics::ScopedSaveState state (g);
-    g.addTransform (transform.followedBy (designToLocal()));
+    g.addTransform (toLocal);
     image->draw (g, r, scale, juce::RectanglePlacement::stretchToFit);
 }
 
