@@ -108,16 +108,17 @@ inline juce::PixelARGB sample (const juce::Image::BitmapData& s, int hiResX, int
 
 #if defined(__SSE2__)
 // The same bilinear sample inside the picture (both taps of both rows present), as two linear
-// steps in 16-bit lanes, rounding after each: within one level of sample().
-inline juce::uint32 sampleInside (const juce::uint8* p00, int lineStride, juce::uint32 fx,
-                                  juce::uint32 fy) noexcept
+// steps in 16-bit lanes, rounding after each: within one level of sample(). Blended over the
+// destination pixel as PixelARGB::blend does (source plus destination times 256 - alpha, >> 8).
+inline void sampleInsideOver (juce::uint8* target, const juce::uint8* p00, int lineStride, juce::uint32 fx,
+                              juce::uint32 fy) noexcept
 {
     const auto top = _mm_loadl_epi64 ((const __m128i*) p00);
     const auto bottom = _mm_loadl_epi64 ((const __m128i*) (p00 + lineStride));
     const auto zero = _mm_setzero_si128();
 
     if (_mm_movemask_epi8 (_mm_cmpeq_epi8 (_mm_or_si128 (top, bottom), zero)) == 0xffff)
-        return 0; // four clear taps
+        return; // four clear taps
 
     const auto rounding = _mm_set1_epi16 (128);
     const auto wy = _mm_set1_epi16 ((short) fy), wy0 = _mm_set1_epi16 ((short) (256 - fy));
@@ -128,7 +129,16 @@ inline juce::uint32 sampleInside (const juce::uint8* p00, int lineStride, juce::
     const auto wx = _mm_set1_epi16 ((short) fx), wx0 = _mm_set1_epi16 ((short) (256 - fx));
     auto h = _mm_add_epi16 (_mm_mullo_epi16 (v, wx0), _mm_mullo_epi16 (_mm_srli_si128 (v, 8), wx));
     h = _mm_srli_epi16 (_mm_add_epi16 (h, rounding), 8);
-    return (juce::uint32) _mm_cvtsi128_si32 (_mm_packus_epi16 (h, zero));
+
+    constexpr int alphaLane = juce::PixelARGB::indexA;
+    const auto alpha = _mm_shufflelo_epi16 (h, _MM_SHUFFLE (alphaLane, alphaLane, alphaLane, alphaLane));
+    const auto keep = _mm_sub_epi16 (_mm_set1_epi16 (256), alpha);
+    juce::uint32 d;
+    std::memcpy (&d, target, sizeof (d));
+    const auto under =
+        _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) d), zero), keep), 8);
+    d = (juce::uint32) _mm_cvtsi128_si32 (_mm_packus_epi16 (_mm_add_epi16 (h, under), zero));
+    std::memcpy (target, &d, sizeof (d));
 }
 #endif
 } // namespace
@@ -294,14 +304,8 @@ void drawTransformedInto (juce::Image& dest, juce::Rectangle<int> clip, const ju
                         continue;
                 }
 
-                const auto argb = sampleInside (s.getPixelPointer (ix, iy), s.lineStride,
-                                                (juce::uint32) (hx & 255), (juce::uint32) (hy & 255));
-                if (argb == 0)
-                    continue;
-
-                // The channels in memory order, as a pixel of the picture.
-                ((juce::PixelARGB*) (line + column * d.pixelStride))
-                    ->blend (*reinterpret_cast<const juce::PixelARGB*> (&argb));
+                sampleInsideOver (line + column * d.pixelStride, s.getPixelPointer (ix, iy), s.lineStride,
+                                  (juce::uint32) (hx & 255), (juce::uint32) (hy & 255));
             }
         }
 #else
