@@ -1,8 +1,10 @@
 // The editor's 30 Hz step: a tick that moves the tilt and a tick in which only the bag swings,
 // each with the regions it asks to repaint painted into an image, against a full repaint of the
-// same window; and a tick with nothing moving. Window sizes 900 x 600 and 1800 x 1200 (the design
-// area at 1.5 and 3 times).
+// same window (with the editor's render caches warm, and with them dropped first, the face drawn
+// from its pictures); and a tick with nothing moving. Window sizes 900 x 600 and 1800 x 1200 (the
+// design area at 1.5 and 3 times).
 #include "editor/SlantwellEditor.h"
+#include "tests/editor/EditorProbe.h"
 
 #include <benchmark/benchmark.h>
 
@@ -112,6 +114,24 @@ void fullRepaint (benchmark::State& state)
         s.paint (s.editor->getLocalBounds());
 }
 
+void fullRepaintFromPictures (benchmark::State& state)
+{
+    // The whole window painted with the editor's render caches dropped first (the face's
+    // picture, the scene buffer, the wheel's picture), as on opening, after a resize or on a
+    // screen of another scale: the face drawn from its pictures, as every paint once did.
+    Scene s ((int) state.range (0), (int) state.range (1));
+    s.setTilt (0.7f);
+    for (int i = 0; i < 60; ++i)
+        s.editor->tick (1.0f / 30.0f);
+
+    SlantwellEditorProbe probe{*s.editor};
+    for (auto _ : state)
+    {
+        probe.dropRenderCaches();
+        s.paint (s.editor->getLocalBounds());
+    }
+}
+
 void repaintMovedAreaOnly (benchmark::State& state)
 {
     // The region one moving tick asks for, painted again and again with the wheel cache valid:
@@ -150,6 +170,7 @@ void tickStill (benchmark::State& state)
 
 BENCHMARK (tickMovingTilt)->Args ({900, 600})->Args ({1800, 1200})->Unit (benchmark::kMicrosecond);
 BENCHMARK (fullRepaint)->Args ({900, 600})->Args ({1800, 1200})->Unit (benchmark::kMicrosecond);
+BENCHMARK (fullRepaintFromPictures)->Args ({900, 600})->Args ({1800, 1200})->Unit (benchmark::kMicrosecond);
 BENCHMARK (repaintMovedAreaOnly)->Args ({900, 600})->Args ({1800, 1200})->Unit (benchmark::kMicrosecond);
 BENCHMARK (tickBagSwing)->Args ({900, 600})->Args ({1800, 1200})->Unit (benchmark::kMicrosecond);
 BENCHMARK (tickStill)->Args ({900, 600})->Args ({1800, 1200})->Unit (benchmark::kMicrosecond);
