@@ -55,6 +55,7 @@ void ArtImage::setSlot (int density, const void* data, int size)
     s.data = data;
     s.size = size;
     s.image = {};
+    s.extents = {};
     maxDensity = juce::jmax (maxDensity, density);
 }
 
@@ -91,6 +92,21 @@ const juce::Image& ArtImage::imageFor (float scale)
         s.image = juce::ImageFileFormat::loadFrom (s.data, (size_t) s.size);
 
     return s.image;
+}
+
+const RowExtents& ArtImage::extentsFor (float scale)
+{
+    static const RowExtents none;
+    const auto& image = imageFor (scale);
+    const int d = densityFor (scale);
+
+    if (d == 0 || ! image.isValid())
+        return none;
+
+    auto& s = slots[d - 1];
+    if (s.extents.isEmpty())
+        s.extents = RowExtents::of (image);
+    return s.extents;
 }
 
 bool ArtImage::draw (juce::Graphics& g, juce::Rectangle<float> area, float scale,
@@ -194,6 +210,7 @@ juce::int64 ArtImage::purge()
             released += (juce::int64) s.image.getWidth() * s.image.getHeight() * 4;
 
         s.image = {};
+        s.extents = {};
     }
 
     return released;

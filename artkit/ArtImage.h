@@ -1,5 +1,7 @@
 #pragma once
 
+#include "artkit/TransformedDraw.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <utility>
@@ -19,7 +21,8 @@ public:
     {
         const void* data = nullptr; // compressed PNG bytes, not owned
         int size = 0;
-        juce::Image image; // decoded; invalid until first needed
+        juce::Image image;  // decoded; invalid until first needed
+        RowExtents extents; // of the decoded image, made on first request
     };
 
     /** Sets the bytes of a density (1..3) and raises maxDensity; other densities are ignored. */
@@ -34,6 +37,10 @@ public:
     /** The decoded image at the chosen density, decoding it on first use; an invalid image when
         there is nothing to show or the bytes do not decode (tried again on the next call). */
     const juce::Image& imageFor (float scale);
+
+    /** The clear and covered columns of each row of the image imageFor gives at this scale, for
+        drawings that skip what is clear; empty when there is no image. Kept until purged. */
+    const RowExtents& extentsFor (float scale);
 
     /** Draws the whole image into area with the given placement. */
     bool draw (juce::Graphics& g, juce::Rectangle<float> area, float scale,

@@ -5,11 +5,6 @@
 
 #include <cmath>
 
-// Product identity comes from the plug-in's compile-time settings.
-#if ! defined(JucePlugin_Name) || ! defined(JucePlugin_VersionString) || ! defined(JucePlugin_Manufacturer)
-#error "qx::EditorBase needs JucePlugin_Name, JucePlugin_VersionString and JucePlugin_Manufacturer"
-#endif
-
 namespace qx
 {
 
@@ -55,39 +50,25 @@ void EditorBase::LogoBadge::paintButton (juce::Graphics& g, bool highlighted, bo
 }
 
 //==============================================================================
-juce::String EditorBase::AboutPanel::siteText()
+juce::URL EditorBase::AboutPanel::siteUrl() const
 {
-#if defined(QX_MAKER_SITE)
-    return QX_MAKER_SITE;
-#elif defined(JucePlugin_ManufacturerWebsite)
-    // Without an explicit setting: the plug-in's company website, less its scheme.
-    auto site = juce::String (JucePlugin_ManufacturerWebsite);
-    return site.contains ("://") ? site.fromFirstOccurrenceOf ("://", false, false) : site;
-#else
-#error "qx::EditorBase::AboutPanel needs QX_MAKER_SITE, the maker's web address without scheme"
-#endif
+    return juce::URL ("https://" + product.site);
 }
 
-juce::URL EditorBase::AboutPanel::siteUrl()
-{
-    return juce::URL ("https://" + siteText());
-}
-
-EditorBase::AboutPanel::AboutPanel()
+EditorBase::AboutPanel::AboutPanel (const ProductInfo& info) : product (info)
 {
     setLookAndFeel (&lookAndFeel);
     setOpaque (true);
 
-    titleLabel.setText (JucePlugin_Name, juce::dontSendNotification);
+    titleLabel.setText (product.name, juce::dontSendNotification);
     titleLabel.setFont (boldFont (26.0f));
     titleLabel.setColour (juce::Label::textColourId, colours::paper);
 
-    versionLabel.setText (juce::String ("Version ") + JucePlugin_VersionString, juce::dontSendNotification);
+    versionLabel.setText ("Version " + product.version, juce::dontSendNotification);
     versionLabel.setFont (plainFont (13.0f));
     versionLabel.setColour (juce::Label::textColourId, colours::muted);
 
-    taglineLabel.setText (juce::String ("Free, from ") + JucePlugin_Manufacturer + ".",
-                          juce::dontSendNotification);
+    taglineLabel.setText ("Free, from " + product.maker + ".", juce::dontSendNotification);
     taglineLabel.setFont (plainFont (14.0f));
     taglineLabel.setColour (juce::Label::textColourId, colours::muted);
 
@@ -97,9 +78,9 @@ EditorBase::AboutPanel::AboutPanel()
         addAndMakeVisible (*label);
     }
 
-    siteButton.setButtonText (siteText());
-    siteButton.setTitle ("Open " + siteText());
-    siteButton.onClick = [] { siteUrl().launchInDefaultBrowser(); };
+    siteButton.setButtonText (product.site);
+    siteButton.setTitle ("Open " + product.site);
+    siteButton.onClick = [this] { siteUrl().launchInDefaultBrowser(); };
 
     closeButton.setButtonText ("Close");
     closeButton.onClick = [this] { setVisible (false); };
@@ -135,15 +116,16 @@ void EditorBase::AboutPanel::resized()
 }
 
 //==============================================================================
-EditorBase::EditorBase (juce::AudioProcessor& p, const ArtSource& source, int width, int height)
-    : juce::AudioProcessorEditor (p), cache (ArtStoreCache::shared()), art (cache->storeFor (source)),
-      logoBadge (JucePlugin_Manufacturer), designWidth (width), designHeight (height)
+EditorBase::EditorBase (juce::AudioProcessor& p, const ProductInfo& info, const ArtSource& source, int width,
+                        int height)
+    : juce::AudioProcessorEditor (p), productInfo (info), cache (ArtStoreCache::shared()),
+      art (cache->storeFor (source)), logoBadge (info.maker), designWidth (width), designHeight (height)
 {
     lookAndFeel.art = &art;
     setLookAndFeel (&lookAndFeel);
 
     logoBadge.art = &art;
-    logoBadge.setTitle (JucePlugin_Manufacturer);
+    logoBadge.setTitle (info.maker);
     logoBadge.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     logoBadge.onClick = [this] { openAboutPanel(); };
     addChildComponent (logoBadge, -1);
@@ -151,8 +133,8 @@ EditorBase::EditorBase (juce::AudioProcessor& p, const ArtSource& source, int wi
     setOpaque (true);
 }
 
-EditorBase::EditorBase (juce::AudioProcessor& p, int width, int height)
-    : EditorBase (p, ArtSource{}, width, height)
+EditorBase::EditorBase (juce::AudioProcessor& p, const ProductInfo& info, int width, int height)
+    : EditorBase (p, info, ArtSource{}, width, height)
 {
 }
 
@@ -246,6 +228,7 @@ juce::Rectangle<int> EditorBase::logoBounds() const
 //==============================================================================
 void EditorBase::resized()
 {
+    faceCache.clear();
     art.scale = contentScale();
 
     if (aboutPanel != nullptr)
@@ -265,6 +248,17 @@ void EditorBase::resized()
 }
 
 void EditorBase::paint (juce::Graphics& g)
+{
+    faceCache.draw (g, getLocalBounds(), [this] (juce::Graphics& face) { paintFace (face); });
+}
+
+const juce::Image& EditorBase::faceImage (float physicalScale)
+{
+    return faceCache.imageFor (getLocalBounds(), physicalScale,
+                               [this] (juce::Graphics& face) { paintFace (face); });
+}
+
+void EditorBase::paintFace (juce::Graphics& g)
 {
     g.fillAll (colours::ink);
 
@@ -297,7 +291,7 @@ void EditorBase::paint (juce::Graphics& g)
 
     g.setColour (colours::paper);
     g.setFont (boldFont (16.0f * s));
-    g.drawText (JucePlugin_Name, x, f.getY(), w, band, juce::Justification::centredLeft, true);
+    g.drawText (productInfo.name, x, f.getY(), w, band, juce::Justification::centredLeft, true);
 
     if (logoBadge.isVisible())
     {
@@ -308,8 +302,7 @@ void EditorBase::paint (juce::Graphics& g)
 
     g.setColour (colours::muted);
     g.setFont (plainFont (12.0f * s));
-    g.drawText (juce::String ("v") + JucePlugin_VersionString, x, f.getY(), w, band,
-                juce::Justification::centredRight, true);
+    g.drawText ("v" + productInfo.version, x, f.getY(), w, band, juce::Justification::centredRight, true);
 
     g.setColour (colours::edge);
     g.drawHorizontalLine (f.getY() + band, (float) x, (float) (x + w));
@@ -351,6 +344,8 @@ void EditorBase::paintBackdrop (juce::Graphics& g)
 
 void EditorBase::flushArt()
 {
+    faceCache.clear();
+
     if (art.store != nullptr)
         art.store->purgeImages();
 
@@ -365,7 +360,7 @@ void EditorBase::openAboutPanel()
 {
     if (aboutPanel == nullptr)
     {
-        aboutPanel = std::make_unique<AboutPanel>();
+        aboutPanel = std::make_unique<AboutPanel> (productInfo);
         addChildComponent (*aboutPanel, -1);
     }
 

@@ -6,7 +6,9 @@
 #include "artkit/ArtBundle.h"
 #include "artkit/ArtSource.h"
 #include "artkit/ArtStore.h"
+#include "artkit/DeviceImageCache.h"
 #include "artkit/LookAndFeel.h"
+#include "artkit/ProductInfo.h"
 
 #include <memory>
 
@@ -43,16 +45,16 @@ public:
     class AboutPanel : public juce::Component
     {
     public:
-        AboutPanel();
+        explicit AboutPanel (const ProductInfo& product);
         ~AboutPanel() override;
 
         void paint (juce::Graphics&) override;
         void resized() override;
 
-        /** The maker's web address as shown, without scheme (a product setting). */
-        static juce::String siteText();
-        /** The address the site button opens: siteText over https. */
-        static juce::URL siteUrl();
+        /** The address the site button opens: the product's site over https. */
+        juce::URL siteUrl() const;
+
+        const ProductInfo product;
 
         LookAndFeel lookAndFeel;
         juce::Label titleLabel, versionLabel, taglineLabel;
@@ -62,8 +64,10 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutPanel)
     };
 
-    EditorBase (juce::AudioProcessor& processor, const ArtSource& source, int designWidth, int designHeight);
-    EditorBase (juce::AudioProcessor& processor, int designWidth, int designHeight);
+    EditorBase (juce::AudioProcessor& processor, const ProductInfo& product, const ArtSource& source,
+                int designWidth, int designHeight);
+    EditorBase (juce::AudioProcessor& processor, const ProductInfo& product, int designWidth,
+                int designHeight);
     ~EditorBase() override;
 
     void paint (juce::Graphics&) override;
@@ -89,6 +93,9 @@ public:
     juce::Rectangle<int> logoBounds() const;
 
     void paintBackdrop (juce::Graphics&);
+    /** The face (backdrop, panel and lettering, or the plain face): what paint draws, from a
+        device-pixel picture painted once per window size and display scale. */
+    void paintFace (juce::Graphics&);
 
     /** Drops every decoded image of the store, calls artChanged and repaints if showing. */
     void flushArt();
@@ -100,12 +107,18 @@ public:
 
     void timerCallback() override;
 
+    /** The identity of the product this editor serves. */
+    const ProductInfo& product() const noexcept { return productInfo; }
+
 protected:
     void openAboutPanel();
     /** The density scale of the face: the context's physical pixel scale times art.scale. */
     float faceScale (const juce::Graphics& g) const { return art.drawScale (g); }
     bool hasPanelArt() const noexcept { return art.panel != nullptr; }
+    /** The face in device pixels for the local bounds at a physical pixel scale. */
+    const juce::Image& faceImage (float physicalScale);
 
+    const ProductInfo productInfo;
     std::unique_ptr<AboutPanel> aboutPanel;
     std::shared_ptr<ArtStoreCache> cache;
     ArtBundle art;
@@ -113,6 +126,7 @@ protected:
     LookAndFeel lookAndFeel;
     int designWidth = 0;
     int designHeight = 0;
+    DeviceImageCache faceCache; // dropped on every resize and flushArt
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorBase)

@@ -7,8 +7,8 @@ target_compile_options(slantwell_warnings INTERFACE
     $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
 
 # JUCE configuration shared by the plug-in, the kit and every test that builds JUCE modules.
-add_library(slantwell_juce_flags INTERFACE)
-target_compile_definitions(slantwell_juce_flags INTERFACE
+add_library(project_juce_flags INTERFACE)
+target_compile_definitions(project_juce_flags INTERFACE
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
     JUCE_VST3_CAN_REPLACE_VST2=0

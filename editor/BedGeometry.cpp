@@ -1,5 +1,7 @@
 #include "editor/BedGeometry.h"
 
+#include "editor/WheelTurn.h"
+
 #include <cmath>
 
 namespace slantwell
@@ -81,7 +83,7 @@ juce::AffineTransform BedGeometry::wheelShift (float t) const noexcept
 
 juce::AffineTransform BedGeometry::ringTransform (float t) const noexcept
 {
-    const auto alpha = toRadians (juce::jlimit (-1.0f, 1.0f, t) * 135.0f);
+    const auto alpha = toRadians (juce::jlimit (-1.0f, 1.0f, t) * wheelTurnDegrees);
     const auto& h = layout.holeRing;
 
     if (alpha == 0.0f || ! hasArea (h))
@@ -191,6 +193,32 @@ juce::Rectangle<float> BedGeometry::bagBounds (float t, float bagDegrees) const 
     return grownBy (unionSkippingEmpty (under (layout.bag, bagTransform (bagDegrees)),
                                         under (layout.tube, tubeTransform (t, bagDegrees))),
                     1.5f);
+}
+
+std::array<juce::Rectangle<float>, 12> BedGeometry::tiltLayerBounds (float t, float bagDegrees) const noexcept
+{
+    const auto bed = bedTransform (t);
+    std::array<juce::Rectangle<float>, 12> r;
+    r[0] = grownBy (unionSkippingEmpty (under (layout.bed, bed), under (layout.face, bed)), 1.5f);
+    r[1] = grownBy (under (layout.tube, tubeTransform (t, bagDegrees)), 1.5f);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        r[(size_t) (2 + i)] = grownBy (under (layout.leg[(size_t) i], legTransform (i, t)), 1.5f);
+        if (legLifted (i, t))
+            r[(size_t) (6 + i)] =
+                grownBy (under (layout.legInner[(size_t) i], legInnerTransform (i, t)), 1.5f);
+    }
+
+    r[10] = grownBy (under (grownBy (layout.wheelFrames, 5.0f), wheelShift (t)), 1.5f);
+    r[11] = handleBounds (t);
+    return r;
+}
+
+std::array<juce::Rectangle<float>, 2> BedGeometry::swingLayerBounds (float t, float bagDegrees) const noexcept
+{
+    return {grownBy (under (layout.bag, bagTransform (bagDegrees)), 1.5f),
+            grownBy (under (layout.tube, tubeTransform (t, bagDegrees)), 1.5f)};
 }
 
 juce::Rectangle<float> BedGeometry::sceneBounds (float t, float bagDegrees) const noexcept

@@ -75,6 +75,13 @@ public:
     /** The bag's swing about "hook". */
     juce::AffineTransform bagTransform (float bagDegrees) const noexcept;
 
+    /** The bounds of each layer that moves with the tilt, in a fixed order (bed with face, tube,
+        the four legs, the four inner tubes when lifted, the wheel, the hole with the handle):
+        the old and new entries of one layer together are what a tilt change repaints of it. */
+    std::array<juce::Rectangle<float>, 12> tiltLayerBounds (float t, float bagDegrees) const noexcept;
+    /** The bag and the tube, the layers a swing moves. */
+    std::array<juce::Rectangle<float>, 2> swingLayerBounds (float t, float bagDegrees) const noexcept;
+
     /** Design-pixel regions that change when the tilt or the bag moves. */
     juce::Rectangle<float> sceneBounds (float t, float bagDegrees) const noexcept;
     juce::Rectangle<float> handleBounds (float t) const noexcept;

@@ -1,5 +1,7 @@
 #include "editor/SlantwellEditor.h"
 
+#include "artkit/Palette.h"
+#include "artkit/TransformedDraw.h"
 #include "editor/WheelFrames.h"
 
 #include <SlantwellArt.h>
@@ -50,6 +52,14 @@ bool SlantwellEditor::WheelDial::hitTest (int x, int y)
     return nx * nx + ny * ny <= 1.0f;
 }
 
+SlantwellEditor::MintKnobLook::MintKnobLook()
+{
+    // Paper, the kit's light text, all but vanishes on the mint walls (about 1.2 : 1); ink gives
+    // well over the 4.5 : 1 that small text needs.
+    setColour (juce::Label::textColourId, qx::colours::ink);
+    setColour (juce::Slider::textBoxTextColourId, qx::colours::ink);
+}
+
 void SlantwellEditor::MintKnobLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
                                                       float sliderPos, float startAngle, float endAngle,
                                                       juce::Slider& slider)
@@ -94,10 +104,19 @@ qx::ArtSource SlantwellEditor::productArt()
             SlantwellArt::getNamedResource};
 }
 
+qx::ProductInfo SlantwellEditor::identity()
+{
+    // The plug-in's own settings (processor/CMakeLists.txt; the version is the project's); the
+    // kit shows the maker's site without its scheme.
+    const juce::String website (JucePlugin_ManufacturerWebsite);
+    return {JucePlugin_Name, JucePlugin_VersionString, JucePlugin_Manufacturer,
+            website.contains ("://") ? website.fromFirstOccurrenceOf ("://", false, false) : website};
+}
+
 SlantwellEditor::SlantwellEditor (SlantwellProcessor& p) : SlantwellEditor (p, productArt()) {}
 
 SlantwellEditor::SlantwellEditor (SlantwellProcessor& p, const qx::ArtSource& artSource)
-    : qx::EditorBase (p, artSource, 600, 400), processorRef (p),
+    : qx::EditorBase (p, identity(), artSource, 600, 400), processorRef (p),
       knob (p.parameters, SlantwellProcessor::tiltId, "Tilt"),
       bedGeometry (slantwell::BedLayout::read ([this] (const juce::String& name)
                                                { return art.documents.rect (name, {}); }))
@@ -111,7 +130,7 @@ SlantwellEditor::SlantwellEditor (SlantwellProcessor& p, const qx::ArtSource& ar
     }
     else
     {
-        knob.slider.setLookAndFeel (&mintLook);
+        knob.setLookAndFeel (&mintLook); // the slider, its value box and the caption
         addAndMakeVisible (knob);
     }
 
@@ -131,7 +150,7 @@ SlantwellEditor::SlantwellEditor (SlantwellProcessor& p, const qx::ArtSource& ar
 SlantwellEditor::~SlantwellEditor()
 {
     animationTimer.stopTimer();
-    knob.slider.setLookAndFeel (nullptr);
+    knob.setLookAndFeel (nullptr);
     wheel.setLookAndFeel (nullptr);
     animationTimer.callback = nullptr;
 }
@@ -202,16 +221,28 @@ void SlantwellEditor::tick (float dt)
     if (! hasBedScene())
         return;
 
+    // Each moved layer repaints where it was and where it goes, not the whole scene's box.
+    const auto oldTilt = scene.drawnTilt, oldBag = scene.drawnBagAngle;
     const auto repaints =
         scene.step (dt, peak, processorRef.blockCounter.load(), normalisedTilt(), bedGeometry);
 
     if (repaints.sceneChanged)
-        repaintDesign (repaints.scene);
+    {
+        const auto before = bedGeometry.tiltLayerBounds (oldTilt, oldBag);
+        const auto after = bedGeometry.tiltLayerBounds (scene.drawnTilt, oldBag);
+        for (size_t i = 0; i < before.size(); ++i)
+            repaintDesign (slantwell::unionSkippingEmpty (before[i], after[i]));
+    }
 
     updateWheelBounds();
 
     if (repaints.bagMoved)
-        repaintDesign (repaints.bag);
+    {
+        const auto before = bedGeometry.swingLayerBounds (scene.drawnTilt, oldBag);
+        const auto after = bedGeometry.swingLayerBounds (scene.drawnTilt, scene.drawnBagAngle);
+        for (size_t i = 0; i < before.size(); ++i)
+            repaintDesign (slantwell::unionSkippingEmpty (before[i], after[i]));
+    }
 }
 
 juce::AffineTransform SlantwellEditor::designToLocal() const
@@ -234,6 +265,8 @@ void SlantwellEditor::repaintDesign (juce::Rectangle<float> designArea)
 
 void SlantwellEditor::layoutContent (juce::Rectangle<int>)
 {
+    releaseRenderCaches(); // made again for the new size at the next paint
+
     if (hasBedScene())
     {
         updateWheelBounds();
@@ -241,7 +274,15 @@ void SlantwellEditor::layoutContent (juce::Rectangle<int>)
     }
 
     knob.setBounds (scaledRect ("tilt", {180.0f, 90.0f, 240.0f, 240.0f}));
-    markArea = scaledRect ("mark", {410.0f, 76.0f, 96.0f, 44.0f});
+    // Right of the clock and below the name plate, both in the panel picture.
+    markArea = scaledRect ("mark", {500.0f, 106.0f, 96.0f, 44.0f});
+}
+
+void SlantwellEditor::releaseRenderCaches()
+{
+    sceneBuffer = {};
+    wheelCache = {};
+    wheelCacheTilt = 99.0f;
 }
 
 void SlantwellEditor::updateWheelBounds()
@@ -249,78 +290,116 @@ void SlantwellEditor::updateWheelBounds()
     if (! hasBedScene() || wheel.isMouseButtonDown (false))
         return; // the control does not move under a drag
 
-    const auto rim = art.documents.rect ("wheelRim", {});
     const auto toLocal = bedGeometry.wheelShift (scene.drawnTilt).followedBy (designToLocal());
-    wheel.setBounds (rim.transformedBy (toLocal).getSmallestIntegerContainer());
+    wheel.setBounds (bedGeometry.layout.wheelRim.transformedBy (toLocal).getSmallestIntegerContainer());
 }
 
 //==============================================================================
 void SlantwellEditor::paint (juce::Graphics& g)
 {
-    qx::EditorBase::paint (g);
+    if (! hasBedScene())
+    {
+        qx::EditorBase::paint (g);
+        if (markArea.getWidth() > 0 && markArea.getHeight() > 0)
+            drawBedMark (g, markArea.toFloat(), juce::Colour (mint));
+        return;
+    }
 
-    if (hasBedScene())
-        paintScene (g);
-    else if (markArea.getWidth() > 0 && markArea.getHeight() > 0)
-        drawBedMark (g, markArea.toFloat(), juce::Colour (mint));
+    paintScene (g);
 }
 
 void SlantwellEditor::paintScene (juce::Graphics& g)
 {
+    // The face and the moving layers composed in device pixels over the area this paint covers,
+    // then drawn at identity; the layers above them drawn by the context.
+    const auto p = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto& face = faceImage (p);
+
+    if (face.isValid())
+    {
+        if (sceneBuffer.getBounds() != face.getBounds())
+            sceneBuffer = juce::Image (juce::Image::ARGB, face.getWidth(), face.getHeight(), false,
+                                       juce::SoftwareImageType());
+
+        const auto area = (g.getClipBounds().getIntersection (getLocalBounds()).toFloat() * p)
+                              .getSmallestIntegerContainer()
+                              .getIntersection (sceneBuffer.getBounds());
+        qx::copyPixels (sceneBuffer, face, area);
+        composeScene (area, p);
+        g.drawImageTransformed (sceneBuffer, juce::AffineTransform::scale (1.0f / p));
+    }
+
     const auto& geo = bedGeometry;
     const auto t = scene.drawnTilt;
-    const auto bag = scene.drawnBagAngle;
-    const auto bed = geo.bedTransform (t);
-
-    drawLayer (g, "tube", geo.tubeTransform (t, bag), {});
-    drawLayer (g, "bag", geo.bagTransform (bag), {});
-
-    for (int i = 0; i < 4; ++i)
-        if (geo.legLifted (i, t))
-            drawLayer (g, "leg" + juce::String (i) + "Inner", geo.legInnerTransform (i, t), {});
-
-    drawLayer (g, "bed", bed, {});
-    drawLayer (g, "face" + juce::String (scene.drawnFace), bed, "face");
-
-    for (int i = 0; i < 4; ++i)
-        drawLayer (g, "leg" + juce::String (i), geo.legTransform (i, t), {});
-
-    drawLayer (g, "stand", {}, {});
-    drawWheel (g);
-
+    drawLayer (g, "stand", {}, geo.layout.stand); // above the legs, clear of the wheel
     const auto holeOffset = geo.holeOffset (t);
 
+    if (g.clipRegionIntersects (
+            geo.handleBounds (t).transformedBy (designToLocal()).getSmallestIntegerContainer()))
     {
         // The hole shows only inside the rim.
         juce::Graphics::ScopedSaveState state (g);
         juce::Path rim;
-        rim.addEllipse (art.documents.rect ("wheelRim", {}));
+        rim.addEllipse (geo.layout.wheelRim);
         g.reduceClipRegion (rim, geo.wheelShift (t).followedBy (designToLocal()));
-        drawLayer (g, "hole", holeOffset, {});
+        drawLayer (g, "hole", holeOffset, geo.layout.hole);
     }
 
-    drawLayer (g, "handle", holeOffset, {});
+    drawLayer (g, "handle", holeOffset, geo.layout.handle);
 }
 
-void SlantwellEditor::drawLayer (juce::Graphics& g, const juce::String& imageName,
-                                 const juce::AffineTransform& transform, const juce::String& rectName)
+void SlantwellEditor::composeScene (juce::Rectangle<int> area, float p)
+{
+    if (area.isEmpty())
+        return;
+
+    const auto& geo = bedGeometry;
+    const auto& l = geo.layout;
+    const auto t = scene.drawnTilt;
+    const auto bag = scene.drawnBagAngle;
+    const auto bed = geo.bedTransform (t);
+
+    composeLayer ("tube", geo.tubeTransform (t, bag), l.tube, area, p);
+    composeLayer ("bag", geo.bagTransform (bag), l.bag, area, p);
+
+    for (int i = 0; i < 4; ++i)
+        if (geo.legLifted (i, t))
+            composeLayer ("leg" + juce::String (i) + "Inner", geo.legInnerTransform (i, t),
+                          l.legInner[(size_t) i], area, p);
+
+    composeLayer ("bed", bed, l.bed, area, p);
+    composeLayer ("face" + juce::String (scene.drawnFace), bed, l.face, area, p);
+
+    for (int i = 0; i < 4; ++i)
+        composeLayer ("leg" + juce::String (i), geo.legTransform (i, t), l.leg[(size_t) i], area, p);
+
+    composeWheel (area, p);
+}
+
+void SlantwellEditor::composeLayer (const juce::String& imageName, const juce::AffineTransform& transform,
+                                    juce::Rectangle<float> r, juce::Rectangle<int> area, float p)
 {
     auto* image = art.store != nullptr ? art.store->image (imageName) : nullptr;
-    const auto r = art.documents.rect (rectName.isEmpty() ? imageName : rectName, {});
 
     if (image == nullptr || ! image->isPresent() || r.getWidth() <= 0.0f || r.getHeight() <= 0.0f)
         return;
 
-    // The density follows the screen before the layer's own transform: the context's physical
-    // scale times the content scale, times the layer's linear scale.
-    const auto scale = std::sqrt (absDeterminant (transform)) * art.drawScale (g);
+    // The density drawLayer would take: the device scale times the layer's own linear scale.
+    const auto scale = std::sqrt (absDeterminant (transform)) * art.scale * p;
+    const auto& source = image->imageFor (scale);
+    if (! source.isValid())
+        return;
 
-    juce::Graphics::ScopedSaveState state (g);
-    g.addTransform (transform.followedBy (designToLocal()));
-    image->draw (g, r, scale, juce::RectanglePlacement::stretchToFit);
+    const auto toDevice = juce::AffineTransform::scale (r.getWidth() / (float) source.getWidth(),
+                                                        r.getHeight() / (float) source.getHeight())
+                              .translated (r.getX(), r.getY())
+                              .followedBy (transform)
+                              .followedBy (designToLocal())
+                              .scaled (p);
+    qx::drawTransformedInto (sceneBuffer, area, source, toDevice, &image->extentsFor (scale));
 }
 
-void SlantwellEditor::drawWheel (juce::Graphics& g)
+void SlantwellEditor::composeWheel (juce::Rectangle<int> area, float p)
 {
     const auto t = scene.drawnTilt;
     const auto frame = slantwell::chooseWheelFrame (t, bedGeometry.layout.frameTurn, frameBlendWidth);
@@ -328,55 +407,75 @@ void SlantwellEditor::drawWheel (juce::Graphics& g)
 
     if (frame.exactlyOnFrame())
     {
-        drawLayer (g, slantwell::wheelFrameName (frame.nearest), shift, "wheelFrames");
+        composeLayer (slantwell::wheelFrameName (frame.nearest), shift, bedGeometry.layout.wheelFrames, area,
+                      p);
         return;
     }
 
-    const auto toLocal = designToLocal();
-    const auto p = g.getInternalContext().getPhysicalPixelScaleFactor();
+    updateWheelCache (frame, p);
+    qx::blendImageInto (sceneBuffer, area, wheelCache, wheelCacheBox.getPosition());
+}
 
-    if (! (wheelCache.isValid() && wheelCacheTilt == t && wheelCacheScale == p &&
-           wheelCacheTransform == toLocal))
-    {
-        // Both frames turned to the same angle, in device pixels.
-        const auto m1 =
-            bedGeometry.frameResidual (frame.residual).followedBy (shift).followedBy (toLocal).scaled (p);
-        const auto m2 = bedGeometry.frameResidual (frame.angle - 6.0f * (float) frame.neighbour)
-                            .followedBy (shift)
-                            .followedBy (toLocal)
-                            .scaled (p);
+void SlantwellEditor::drawLayer (juce::Graphics& g, const juce::String& imageName,
+                                 const juce::AffineTransform& transform, juce::Rectangle<float> r)
+{
+    auto* image = art.store != nullptr ? art.store->image (imageName) : nullptr;
 
-        const auto frameRect = art.documents.rect ("wheelFrames", {});
-        auto box = frameRect.transformedBy (m1).getSmallestIntegerContainer();
-
-        if (frame.weight > 0.0f)
-            box = box.getUnion (frameRect.transformedBy (m2).getSmallestIntegerContainer());
-
-        box = {box.getX() - 1, box.getY() - 1, juce::jmax (0, box.getWidth() + 2),
-               juce::jmax (0, box.getHeight() + 2)};
-
-        const auto n = slantwell::supersampleFactor (std::sqrt (absDeterminant (m1)));
-        auto image = renderWheelFrame (slantwell::wheelFrameName (frame.nearest), m1, box, n);
-
-        if (frame.weight > 0.0f)
-            slantwell::crossFade (image,
-                                  renderWheelFrame (slantwell::wheelFrameName (frame.neighbour), m2, box, n),
-                                  frame.weight);
-
-        wheelCache = image;
-        wheelCacheBox = box;
-        wheelCacheTilt = t;
-        wheelCacheScale = p;
-        wheelCacheTransform = toLocal;
-    }
-
-    if (! wheelCache.isValid())
+    if (image == nullptr || ! image->isPresent() || r.getWidth() <= 0.0f || r.getHeight() <= 0.0f)
         return;
+
+    const auto toLocal = transform.followedBy (designToLocal());
+    if (! g.clipRegionIntersects (r.transformedBy (toLocal).getSmallestIntegerContainer()))
+        return; // nothing of it in the area being painted
+
+    // The density follows the screen before the layer's own transform: the context's physical
+    // scale times the content scale, times the layer's linear scale.
+    const auto scale = std::sqrt (absDeterminant (transform)) * art.drawScale (g);
 
     juce::Graphics::ScopedSaveState state (g);
-    g.drawImageTransformed (wheelCache, juce::AffineTransform::translation ((float) wheelCacheBox.getX(),
-                                                                            (float) wheelCacheBox.getY())
-                                            .scaled (1.0f / p));
+    g.addTransform (toLocal);
+    image->draw (g, r, scale, juce::RectanglePlacement::stretchToFit);
+}
+
+void SlantwellEditor::updateWheelCache (const slantwell::WheelFrameChoice& frame, float p)
+{
+    const auto t = scene.drawnTilt;
+    const auto toLocal = designToLocal();
+
+    if (wheelCache.isValid() && wheelCacheTilt == t && wheelCacheScale == p && wheelCacheTransform == toLocal)
+        return;
+
+    // Both frames turned to the same angle, in device pixels.
+    const auto shift = bedGeometry.wheelShift (t);
+    const auto m1 =
+        bedGeometry.frameResidual (frame.residual).followedBy (shift).followedBy (toLocal).scaled (p);
+    const auto m2 =
+        bedGeometry.frameResidual (frame.angle - slantwell::wheelFrameStepDegrees * (float) frame.neighbour)
+            .followedBy (shift)
+            .followedBy (toLocal)
+            .scaled (p);
+
+    const auto& frameRect = bedGeometry.layout.wheelFrames;
+    auto box = frameRect.transformedBy (m1).getSmallestIntegerContainer();
+
+    if (frame.weight > 0.0f)
+        box = box.getUnion (frameRect.transformedBy (m2).getSmallestIntegerContainer());
+
+    box = {box.getX() - 1, box.getY() - 1, juce::jmax (0, box.getWidth() + 2),
+           juce::jmax (0, box.getHeight() + 2)};
+
+    const auto n = slantwell::supersampleFactor (std::sqrt (absDeterminant (m1)));
+    auto image = renderWheelFrame (slantwell::wheelFrameName (frame.nearest), m1, box, n);
+
+    if (frame.weight > 0.0f)
+        slantwell::crossFade (
+            image, renderWheelFrame (slantwell::wheelFrameName (frame.neighbour), m2, box, n), frame.weight);
+
+    wheelCache = image;
+    wheelCacheBox = box;
+    wheelCacheTilt = t;
+    wheelCacheScale = p;
+    wheelCacheTransform = toLocal;
 }
 
 juce::Image SlantwellEditor::renderWheelFrame (const juce::String& imageName,
@@ -384,11 +483,10 @@ juce::Image SlantwellEditor::renderWheelFrame (const juce::String& imageName,
                                                juce::Rectangle<int> deviceBox, int n)
 {
     auto* image = art.store != nullptr ? art.store->image (imageName) : nullptr;
-    const auto frameRect = art.documents.rect ("wheelFrames", {});
 
     // The densest picture up to density 3; a missing one leaves the frame transparent.
     const auto source = image != nullptr && image->isPresent() ? image->imageFor (3.0f) : juce::Image();
-    return slantwell::renderFrameImage (source, frameRect, designToDevice, deviceBox, n);
+    return slantwell::renderFrameImage (source, bedGeometry.layout.wheelFrames, designToDevice, deviceBox, n);
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 #include "artkit/LookAndFeel.h"
 #include "editor/BedGeometry.h"
 #include "editor/SceneAnimation.h"
+#include "editor/WheelFrames.h"
 #include "processor/SlantwellProcessor.h"
 
 #include <functional>
@@ -36,10 +37,12 @@ public:
     };
 
     /** The fallback knob: the kit's vector knob plus a mint arc growing from the middle of the
-        sweep towards the value. */
+        sweep towards the value; its caption and value in ink, which reads on the mint room. */
     class MintKnobLook : public qx::LookAndFeel
     {
     public:
+        MintKnobLook();
+
         void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
                                float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
     };
@@ -71,6 +74,8 @@ public:
 
     /** The product's resource table: 114 identifiers, the scene pictures, the panel and logo. */
     static qx::ArtSource productArt();
+    /** The product as the kit shows it: the plug-in's name, version, maker and the maker's site. */
+    static qx::ProductInfo identity();
 
     /** True when all 21 scene pictures and the panel are present. */
     bool hasBedScene() const;
@@ -98,13 +103,19 @@ private:
     friend struct SlantwellEditorProbe;
 
     void setupWheel();
+    /** Drops the scene buffer and the wheel's picture (the face's picture goes with every resize). */
+    void releaseRenderCaches();
     juce::AffineTransform designToLocal() const;
     float normalisedTilt() const;
 
     void paintScene (juce::Graphics&);
+    void composeScene (juce::Rectangle<int> deviceArea, float physicalScale);
+    void composeLayer (const juce::String& imageName, const juce::AffineTransform& transform,
+                       juce::Rectangle<float> rect, juce::Rectangle<int> deviceArea, float physicalScale);
+    void composeWheel (juce::Rectangle<int> deviceArea, float physicalScale);
     void drawLayer (juce::Graphics&, const juce::String& imageName, const juce::AffineTransform& transform,
-                    const juce::String& rectName);
-    void drawWheel (juce::Graphics&);
+                    juce::Rectangle<float> rect);
+    void updateWheelCache (const slantwell::WheelFrameChoice& frame, float physicalScale);
     juce::Image renderWheelFrame (const juce::String& imageName, const juce::AffineTransform& designToDevice,
                                   juce::Rectangle<int> deviceBox, int n);
 
@@ -133,6 +144,10 @@ private:
     float wheelCacheScale = 0.0f;
     juce::AffineTransform wheelCacheTransform;
     float frameBlendWidth = 1.0f; // degrees before the midpoint over which two frames mix
+
+    // The scene in device pixels: the face's picture with the moving layers composed over it,
+    // where a paint needs them; the layers above (stand, hole, handle) are drawn by the context.
+    juce::Image sceneBuffer;
 
     Timed animationTimer;
 

@@ -1,5 +1,7 @@
 #include "editor/WheelFrames.h"
 
+#include "artkit/TransformedDraw.h"
+
 #include <cmath>
 
 namespace slantwell
@@ -7,9 +9,9 @@ namespace slantwell
 WheelFrameChoice chooseWheelFrame (float t, float frameTurnDegrees, float blendWidthDegrees) noexcept
 {
     WheelFrameChoice c;
-    c.angle = juce::jlimit (-1.0f, 1.0f, t) * 135.0f + frameTurnDegrees;
-    c.nearest = (int) std::floor (c.angle / 6.0f + 0.5f);
-    c.residual = c.angle - 6.0f * (float) c.nearest;
+    c.angle = juce::jlimit (-1.0f, 1.0f, t) * wheelTurnDegrees + frameTurnDegrees;
+    c.nearest = (int) std::floor (c.angle / wheelFrameStepDegrees + 0.5f);
+    c.residual = c.angle - wheelFrameStepDegrees * (float) c.nearest;
     c.neighbour = c.nearest;
     c.weight = 0.0f;
 
@@ -26,7 +28,7 @@ WheelFrameChoice chooseWheelFrame (float t, float frameTurnDegrees, float blendW
 
 juce::String wheelFrameName (int n)
 {
-    const auto index = ((n % 15) + 15) % 15;
+    const auto index = ((n % wheelFrameCount) + wheelFrameCount) % wheelFrameCount;
     return "wheelframe" + juce::String (index).paddedLeft ('0', 2);
 }
 
@@ -53,17 +55,13 @@ juce::Image renderFrameImage (const juce::Image& src, juce::Rectangle<float> fra
     juce::Image big (juce::Image::ARGB, deviceBox.getWidth() * n, deviceBox.getHeight() * n, true,
                      juce::SoftwareImageType());
 
-    {
-        juce::Graphics g (big);
-        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-        const auto placement = juce::AffineTransform::scale (frameRect.getWidth() / (float) src.getWidth(),
-                                                             frameRect.getHeight() / (float) src.getHeight())
-                                   .translated (frameRect.getX(), frameRect.getY())
-                                   .followedBy (designToDevice)
-                                   .translated ((float) -deviceBox.getX(), (float) -deviceBox.getY())
-                                   .scaled ((float) n);
-        g.drawImageTransformed (src, placement, false);
-    }
+    const auto placement = juce::AffineTransform::scale (frameRect.getWidth() / (float) src.getWidth(),
+                                                         frameRect.getHeight() / (float) src.getHeight())
+                               .translated (frameRect.getX(), frameRect.getY())
+                               .followedBy (designToDevice)
+                               .translated ((float) -deviceBox.getX(), (float) -deviceBox.getY())
+                               .scaled ((float) n);
+    qx::drawTransformedInto (big, big.getBounds(), src, placement);
 
     if (n == 1)
         return big;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/WheelTurn.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace slantwell

@@ -1,7 +1,10 @@
-// The editor's 30 Hz step: a tick that moves the tilt, with the regions it asks to repaint
-// painted into an image, against a full repaint of the same window; and a tick with nothing
-// moving. Window sizes 900 x 600 and 1800 x 1200 (the design area at 1.5 and 3 times).
+// The editor's 30 Hz step: a tick that moves the tilt and a tick in which only the bag swings,
+// each with the regions it asks to repaint painted into an image, against a full repaint of the
+// same window (with the editor's render caches warm, and with them dropped first, the face drawn
+// from its pictures); and a tick with nothing moving. Window sizes 900 x 600 and 1800 x 1200 (the
+// design area at 1.5 and 3 times).
 #include "editor/SlantwellEditor.h"
+#include "tests/editor/EditorProbe.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,7 +41,7 @@ struct Scene
 
     void setTilt (float dbPerOctave)
     {
-        auto* p = processor.parameters.getParameter ("tilt");
+        auto* p = processor.parameters.getParameter (SlantwellProcessor::tiltId);
         p->setValueNotifyingHost (p->convertTo0to1 (dbPerOctave));
     }
 
@@ -70,6 +73,36 @@ void tickMovingTilt (benchmark::State& state)
     state.counters["dirtyPixels"] = benchmark::Counter ((double) pixels / (double) state.iterations());
 }
 
+void tickBagSwing (benchmark::State& state)
+{
+    // The tilt still at the brighter end stop, the audio running: every 10th tick a loud block
+    // (-12 dB) after quiet ones knocks the bag, as transients in the music do, so it keeps swinging.
+    Scene s ((int) state.range (0), (int) state.range (1));
+    s.setTilt (2.0f);
+    for (int i = 0; i < 60; ++i)
+        s.editor->tick (1.0f / 30.0f);
+
+    int tick = 0;
+    juce::int64 pixels = 0, repaints = 0;
+
+    for (auto _ : state)
+    {
+        s.processor.blockCounter.fetch_add (1);
+        s.processor.outputLevel.store (++tick % 10 == 0 ? 0.25f : 0.0f);
+        s.dirty.clear();
+        s.editor->tick (1.0f / 30.0f);
+        s.paint (s.dirty);
+        pixels += s.dirty.getBounds().getWidth() * (juce::int64) s.dirty.getBounds().getHeight();
+        repaints += s.dirty.isEmpty() ? 0 : 1;
+    }
+
+    if (s.editor->animation().shownTilt != 1.0f)
+        state.SkipWithError ("the tilt moved");
+
+    state.counters["dirtyPixels"] = benchmark::Counter ((double) pixels / (double) state.iterations());
+    state.counters["repaintingTicks"] = benchmark::Counter ((double) repaints / (double) state.iterations());
+}
+
 void fullRepaint (benchmark::State& state)
 {
     Scene s ((int) state.range (0), (int) state.range (1));
@@ -79,6 +112,24 @@ void fullRepaint (benchmark::State& state)
 
     for (auto _ : state)
         s.paint (s.editor->getLocalBounds());
+}
+
+void fullRepaintFromPictures (benchmark::State& state)
+{
+    // The whole window painted with the editor's render caches dropped first (the face's
+    // picture, the scene buffer, the wheel's picture), as on opening, after a resize or on a
+    // screen of another scale: the face drawn from its pictures, as every paint once did.
+    Scene s ((int) state.range (0), (int) state.range (1));
+    s.setTilt (0.7f);
+    for (int i = 0; i < 60; ++i)
+        s.editor->tick (1.0f / 30.0f);
+
+    SlantwellEditorProbe probe{*s.editor};
+    for (auto _ : state)
+    {
+        probe.dropRenderCaches();
+        s.paint (s.editor->getLocalBounds());
+    }
 }
 
 void repaintMovedAreaOnly (benchmark::State& state)
@@ -119,8 +170,10 @@ void tickStill (benchmark::State& state)
 
 BENCHMARK (tickMovingTilt)->Args ({900, 600})->Args ({1800, 1200})->Unit (benchmark::kMicrosecond);
 BENCHMARK (fullRepaint)->Args ({900, 600})->Args ({1800, 1200})->Unit (benchmark::kMicrosecond);
+BENCHMARK (fullRepaintFromPictures)->Args ({900, 600})->Args ({1800, 1200})->Unit (benchmark::kMicrosecond);
 BENCHMARK (repaintMovedAreaOnly)->Args ({900, 600})->Args ({1800, 1200})->Unit (benchmark::kMicrosecond);
-BENCHMARK (tickStill)->Args ({900, 600})->Unit (benchmark::kMicrosecond);
+BENCHMARK (tickBagSwing)->Args ({900, 600})->Args ({1800, 1200})->Unit (benchmark::kMicrosecond);
+BENCHMARK (tickStill)->Args ({900, 600})->Args ({1800, 1200})->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {

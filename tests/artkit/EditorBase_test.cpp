@@ -19,7 +19,11 @@ using qxtest::near;
 class TestEditor : public qx::EditorBase
 {
 public:
-    using qx::EditorBase::EditorBase;
+    TestEditor (juce::AudioProcessor& p, int w, int h) : qx::EditorBase (p, qxtest::kitProduct, w, h) {}
+    TestEditor (juce::AudioProcessor& p, const qx::ArtSource& source, int w, int h)
+        : qx::EditorBase (p, qxtest::kitProduct, source, w, h)
+    {
+    }
 
     void layoutContent (juce::Rectangle<int> content) override
     {
@@ -393,9 +397,10 @@ TEST (AboutPanel, OpensFromTheBadgeOnceAndLaysOutItsBlock)
     EXPECT_EQ (panel->siteButton.getBounds(), juce::Rectangle<int> (150, 223, 300, 28));
     EXPECT_EQ (panel->closeButton.getBounds(), juce::Rectangle<int> (150, 255, 300, 28));
 
-    EXPECT_EQ (panel->titleLabel.getText(), "Slantwell");
-    EXPECT_EQ (panel->versionLabel.getText(), "Version 0.1.5");
-    EXPECT_EQ (panel->taglineLabel.getText(), "Free, from Fenmoor.");
+    EXPECT_EQ (panel->titleLabel.getText(), "Kit Test");
+    EXPECT_EQ (panel->versionLabel.getText(), "Version 3.2.1");
+    EXPECT_EQ (panel->taglineLabel.getText(), "Free, from Qx Test Maker.");
+    EXPECT_EQ (editor.badge().getTitle(), "Qx Test Maker");
     EXPECT_EQ (panel->closeButton.getButtonText(), "Close");
 
     panel->closeButton.triggerClick();
@@ -425,16 +430,16 @@ TEST (AboutPanel, OpensFromTheBadgeOnceAndLaysOutItsBlock)
 
 TEST (AboutPanel, SiteButtonNamesAndOpensTheMakerSiteOverHttps)
 {
-    qx::EditorBase::AboutPanel panel;
-    EXPECT_EQ (panel.siteButton.getButtonText(), "fenmoor.example");
-    EXPECT_EQ (panel.siteButton.getTitle(), "Open fenmoor.example");
-    EXPECT_EQ (qx::EditorBase::AboutPanel::siteUrl().toString (false), "https://fenmoor.example");
-    EXPECT_EQ (qx::EditorBase::AboutPanel::siteUrl().getDomain(), "fenmoor.example");
+    qx::EditorBase::AboutPanel panel (qxtest::kitProduct);
+    EXPECT_EQ (panel.siteButton.getButtonText(), "maker.example");
+    EXPECT_EQ (panel.siteButton.getTitle(), "Open maker.example");
+    EXPECT_EQ (panel.siteUrl().toString (false), "https://maker.example");
+    EXPECT_EQ (panel.siteUrl().getDomain(), "maker.example");
 }
 
 TEST (AboutPanel, NarrowWindowDoesNotGiveNegativeSizes)
 {
-    qx::EditorBase::AboutPanel panel;
+    qx::EditorBase::AboutPanel panel (qxtest::kitProduct);
     panel.setSize (20, 100);
     EXPECT_EQ (panel.closeButton.getWidth(), 0);
     EXPECT_EQ (panel.closeButton.getX(), 10);

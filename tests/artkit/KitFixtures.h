@@ -1,14 +1,19 @@
 #pragma once
 
-// Fixtures of the kit's control and editor tests: a minimal processor with a value-tree state (a
-// continuous "gain" -2..2, a three-way choice "mode", a switch "bypass", an undo manager), a way to
-// run posted messages without a modal loop, and synthetic mouse events.
+// Fixtures of the kit's control and editor tests: a neutral product identity, a minimal processor
+// with a value-tree state (a continuous "gain" -2..2, a three-way choice "mode", a switch "bypass",
+// an undo manager), a way to run posted messages without a modal loop, and synthetic mouse events.
+
+#include "artkit/ProductInfo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace qxtest
 {
+
+/** The product the kit's editors serve in its tests: no real one. */
+inline const qx::ProductInfo kitProduct{"Kit Test", "3.2.1", "Qx Test Maker", "maker.example"};
 
 class KitProcessor : public juce::AudioProcessor
 {

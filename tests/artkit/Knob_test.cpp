@@ -238,7 +238,7 @@ namespace
 {
 TEST_F (KnobTest, InsideAnEditorItIsDrawnByTheKitsLook)
 {
-    qx::EditorBase editor (processor, 600, 400);
+    qx::EditorBase editor (processor, qxtest::kitProduct, 600, 400);
     qx::Knob knob (processor.state, "gain", "Gain");
     editor.addAndMakeVisible (knob);
     editor.setSize (600, 400);

@@ -431,7 +431,7 @@ TEST (KitLookAndFeel, SliderTextBoxAndLabelFont)
 TEST (KitLookAndFeel, MenusAreParentedToThePluginEditor)
 {
     qxtest::KitProcessor processor;
-    qx::EditorBase editor (processor, 600, 400);
+    qx::EditorBase editor (processor, qxtest::kitProduct, 600, 400);
     juce::Component holder, inner, outside, explicitParent;
     editor.addAndMakeVisible (holder);
     holder.addAndMakeVisible (inner);
@@ -452,7 +452,7 @@ TEST (KitLookAndFeel, MenusAreParentedToThePluginEditor)
 TEST (KitLookAndFeel, ComboListOpensAsADropDownWhenItFits)
 {
     qxtest::KitProcessor processor;
-    qx::EditorBase editor (processor, 600, 400);
+    qx::EditorBase editor (processor, qxtest::kitProduct, 600, 400);
     juce::ComboBox box;
     editor.addAndMakeVisible (box);
     box.setSize (100, 10);

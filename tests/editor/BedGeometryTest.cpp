@@ -291,8 +291,9 @@ TEST_F (BedGeometryTest, HoleTravelsOnItsEllipseAndFramesTurnWithinIt)
     expectMatrix (twice, {r.mat00, r.mat01, r.mat02, r.mat10, r.mat11, r.mat12}, 1e-5f, 2e-3f);
 
     // Darker (no wheel shift), a 6-degree frame turn moves the hole as far as the ring does.
-    const auto frameStep = l.holeCentre.transformedBy (geo.frameResidual (-6.0f));
-    const auto ringStep = l.holeCentre.transformedBy (geo.ringTransform (-6.0f / 135.0f));
+    const auto frameStep = l.holeCentre.transformedBy (geo.frameResidual (-wheelFrameStepDegrees));
+    const auto ringStep =
+        l.holeCentre.transformedBy (geo.ringTransform (-wheelFrameStepDegrees / wheelTurnDegrees));
     expectPoint (frameStep, ringStep.x, ringStep.y, 1e-2f);
 }
 

@@ -26,6 +26,20 @@ struct SlantwellEditorProbe
     float frameBlendWidth() const { return e.frameBlendWidth; }
     juce::AffineTransform designToLocal() const { return e.designToLocal(); }
 
+    // Every picture the editor keeps for painting: the face, the scene buffer, the wheel.
+    void dropRenderCaches()
+    {
+        e.faceCache.clear();
+        e.releaseRenderCaches();
+    }
+
+    size_t renderCacheBytes() const
+    {
+        auto bytesOf = [] (const juce::Image& img)
+        { return img.isValid() ? (size_t) img.getWidth() * (size_t) img.getHeight() * 4 : 0; };
+        return e.faceCache.bytes() + bytesOf (e.sceneBuffer) + bytesOf (e.wheelCache);
+    }
+
     juce::Image renderWheelFrame (const juce::String& name, const juce::AffineTransform& m,
                                   juce::Rectangle<int> box, int n)
     {
@@ -50,13 +64,13 @@ inline qx::ArtSource productArtWithout (const char* prefix)
 
 inline void setTilt (SlantwellProcessor& p, float dbPerOctave)
 {
-    auto* param = p.parameters.getParameter ("tilt");
+    auto* param = p.parameters.getParameter (SlantwellProcessor::tiltId);
     param->setValueNotifyingHost (param->convertTo0to1 (dbPerOctave));
 }
 
 inline float tiltOf (SlantwellProcessor& p)
 {
-    auto* param = p.parameters.getParameter ("tilt");
+    auto* param = p.parameters.getParameter (SlantwellProcessor::tiltId);
     return param->convertFrom0to1 (param->getValue());
 }
 

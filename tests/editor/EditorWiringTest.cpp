@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
 
 namespace
@@ -52,6 +53,39 @@ bool hasColourNear (const juce::Image& img, juce::Rectangle<int> area, juce::Col
         }
     return false;
 }
+// The editor on the product's art and a fresh processor, as most wiring tests start.
+class EditorWiring : public ::testing::Test
+{
+protected:
+    SlantwellProcessor p;
+    SlantwellEditor editor{p};
+    SlantwellEditorProbe probe{editor};
+};
+// Relative luminance of an sRGB colour (WCAG 2).
+double luminance (juce::Colour c)
+{
+    auto channel = [] (juce::uint8 v)
+    {
+        const auto x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+}
+
+// The contrast of a text against what lies under it: the largest contrast ratio between a pixel
+// of the painting with the text and the same pixel without it.
+double textContrast (const juce::Image& withText, const juce::Image& without, juce::Rectangle<int> area)
+{
+    auto ratio = 1.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto lt = luminance (withText.getPixelAt (x, y)),
+                       lb = luminance (without.getPixelAt (x, y));
+            ratio = juce::jmax (ratio, (juce::jmax (lb, lt) + 0.05) / (juce::jmin (lb, lt) + 0.05));
+        }
+    return ratio;
+}
 } // namespace
 
 TEST (ProductArt, TableAndLayoutAreWhatTheSceneExpects)
@@ -84,7 +118,7 @@ TEST (ProductArt, TableAndLayoutAreWhatTheSceneExpects)
         names.addArray (juce::StringArray{"leg" + juce::String (i), "leg" + juce::String (i) + "Inner"});
     for (int i = 0; i < 6; ++i)
         names.add ("face" + juce::String (i));
-    for (int i = 0; i < 15; ++i)
+    for (int i = 0; i < slantwell::wheelFrameCount; ++i)
         names.add (slantwell::wheelFrameName (i));
 
     for (const auto& name : names)
@@ -105,12 +139,21 @@ TEST (ProductArt, TableAndLayoutAreWhatTheSceneExpects)
     }
 }
 
-TEST (EditorWiring, BedSceneShowsTheWheelAndRunsTheTimer)
+TEST_F (EditorWiring, TheKitShowsTheProductsOwnIdentity)
 {
-    SlantwellProcessor p;
-    SlantwellEditor editor (p);
-    SlantwellEditorProbe probe{editor};
+    // The plug-in's settings, the version being the project's.
+    EXPECT_EQ (editor.product().name, "Slantwell");
+    EXPECT_EQ (editor.product().version, SLANTWELL_PROJECT_VERSION);
+    EXPECT_EQ (editor.product().maker, "Fenmoor");
+    EXPECT_EQ (editor.product().site, "fenmoor.example");
 
+    const qx::EditorBase::AboutPanel about (editor.product());
+    EXPECT_EQ (about.versionLabel.getText(), "Version " SLANTWELL_PROJECT_VERSION);
+    EXPECT_EQ (about.siteUrl().toString (false), "https://fenmoor.example");
+}
+
+TEST_F (EditorWiring, BedSceneShowsTheWheelAndRunsTheTimer)
+{
     ASSERT_TRUE (editor.hasBedScene());
     EXPECT_TRUE (probe.wheel().isVisible());
     EXPECT_EQ (probe.wheel().getParentComponent(), &editor);
@@ -162,7 +205,7 @@ TEST (EditorWiring, BedSceneShowsTheWheelAndRunsTheTimer)
     EXPECT_LE (ticks, 32);
 }
 
-TEST (EditorWiring, MissingScenePictureShowsTheMintKnob)
+TEST (EditorFallback, MissingScenePictureShowsTheMintKnob)
 {
     SlantwellProcessor p;
     SlantwellEditor editor (p, productArtWithout ("face3"));
@@ -182,9 +225,9 @@ TEST (EditorWiring, MissingScenePictureShowsTheMintKnob)
     };
 
     const Case cases[] = {
-        {600, 400, {180, 90, 240, 240}, {410, 76, 96, 44}},
-        {900, 600, {270, 135, 360, 360}, {615, 114, 144, 66}},
-        {1200, 400, {480, 90, 240, 240}, {710, 76, 96, 44}}, // 300 px margins
+        {600, 400, {180, 90, 240, 240}, {500, 106, 96, 44}},
+        {900, 600, {270, 135, 360, 360}, {750, 159, 144, 66}},
+        {1200, 400, {480, 90, 240, 240}, {800, 106, 96, 44}}, // 300 px margins
     };
 
     for (const auto& c : cases)
@@ -200,6 +243,30 @@ TEST (EditorWiring, MissingScenePictureShowsTheMintKnob)
     EXPECT_TRUE (hasColourNear (img, probe.markArea(), juce::Colour (SlantwellEditor::mint), 2));
     EXPECT_TRUE (hasColourNear (img, probe.knob().getBounds(), juce::Colour (SlantwellEditor::mintDark), 2));
 
+    // The bed icon keeps clear of what the panel picture shows near it and of the knob.
+    const juce::Rectangle<int> namePlate (392, 40, 178, 61), clock (463, 129, 36, 37); // in the picture
+    editor.setSize (600, 400);
+    for (auto other : {namePlate, clock, probe.knob().getBounds()})
+        EXPECT_FALSE (probe.markArea().intersects (other)) << other.toString();
+    EXPECT_TRUE (editor.fittedBounds().contains (probe.markArea()));
+
+    // Caption and value read on the mint room: at least 4.5 : 1 against what lies under them.
+    editor.setSize (900, 600);
+    const auto face = renderEditor (editor);
+    auto* valueBox = probe.knob().slider.getChildComponent (0);
+    ASSERT_NE (valueBox, nullptr);
+    auto* caption =
+        probe.knob().getChildComponent (probe.knob().getIndexOfChildComponent (&probe.knob().getCaption()));
+    ASSERT_NE (caption, nullptr);
+    for (auto* text : {caption, valueBox})
+    {
+        const auto area = editor.getLocalArea (text, text->getLocalBounds());
+        text->setVisible (false);
+        const auto bare = renderEditor (editor);
+        text->setVisible (true);
+        EXPECT_GE (textContrast (face, bare, area), 4.5) << area.toString();
+    }
+
     // Without the scene no tick animates, however the parameter moves.
     setTilt (p, 2.0f);
     for (int i = 0; i < 10; ++i)
@@ -208,11 +275,8 @@ TEST (EditorWiring, MissingScenePictureShowsTheMintKnob)
     EXPECT_EQ (editor.animation().idleTicks, 1000);
 }
 
-TEST (EditorWiring, TimerStepClampsTheTimeStep)
+TEST_F (EditorWiring, TimerStepClampsTheTimeStep)
 {
-    SlantwellProcessor p;
-    SlantwellEditor editor (p);
-
     struct Step
     {
         double nowMs;
@@ -229,11 +293,8 @@ TEST (EditorWiring, TimerStepClampsTheTimeStep)
     }
 }
 
-TEST (EditorWiring, WheelRimTakesClicksAndResetsTheTilt)
+TEST_F (EditorWiring, WheelRimTakesClicksAndResetsTheTilt)
 {
-    SlantwellProcessor p;
-    SlantwellEditor editor (p);
-    SlantwellEditorProbe probe{editor};
     editor.setSize (900, 600);
     auto& wheel = probe.wheel();
     const auto centre = wheel.getBounds().getCentre();
@@ -277,11 +338,8 @@ TEST (EditorWiring, WheelRimTakesClicksAndResetsTheTilt)
     EXPECT_FALSE (empty.hitTest (0, 0));
 }
 
-TEST (EditorWiring, DragUpOrRightMakesItBrighter)
+TEST_F (EditorWiring, DragUpOrRightMakesItBrighter)
 {
-    SlantwellProcessor p;
-    SlantwellEditor editor (p);
-    SlantwellEditorProbe probe{editor};
     editor.setSize (900, 600);
     auto& wheel = probe.wheel();
     auto source = juce::Desktop::getInstance().getMainMouseSource();
@@ -309,7 +367,7 @@ TEST (EditorWiring, DragUpOrRightMakesItBrighter)
     EXPECT_LT (drag ({-40.0f, 0.0f}), -0.1f);
 }
 
-TEST (EditorWiring, HostLearnsWhichParameterTheWheelEdits)
+TEST (EditorInHost, HostLearnsWhichParameterTheWheelEdits)
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_AAX);
     SlantwellProcessor p;
@@ -317,7 +375,7 @@ TEST (EditorWiring, HostLearnsWhichParameterTheWheelEdits)
 
     SlantwellEditor editor (p);
     SlantwellEditorProbe probe{editor};
-    const auto index = p.parameters.getParameter ("tilt")->getParameterIndex();
+    const auto index = p.parameters.getParameter (SlantwellProcessor::tiltId)->getParameterIndex();
     ASSERT_GE (index, 0);
     EXPECT_EQ (editor.getControlParameterIndex (probe.wheel()), index);
     EXPECT_EQ (editor.getControlParameterIndex (editor), -1);
@@ -389,7 +447,7 @@ TEST (MintKnobLook, ArcsGrowFromTheMiddleOfTheSweep)
             ASSERT_EQ (mintDisabled.getPixelAt (x, y), baseDisabled.getPixelAt (x, y)) << x << ", " << y;
 }
 
-TEST (EditorWiring, OpenAndCloseWhileAudioRuns)
+TEST (EditorLifetime, OpenAndCloseWhileAudioRuns)
 {
     SlantwellProcessor p;
     p.prepareToPlay (48000.0, 256);

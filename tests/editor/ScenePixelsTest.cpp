@@ -265,9 +265,10 @@ TEST_F (ScenePixels, WheelCacheIsAFreshRenderingOfTheSameTilt)
             const auto toDevice = probe.designToLocal().scaled (r.physical);
             const auto m1 =
                 geo.frameResidual (frame.residual).followedBy (geo.wheelShift (t)).followedBy (toDevice);
-            const auto m2 = geo.frameResidual (frame.angle - 6.0f * (float) frame.neighbour)
-                                .followedBy (geo.wheelShift (t))
-                                .followedBy (toDevice);
+            const auto m2 =
+                geo.frameResidual (frame.angle - slantwell::wheelFrameStepDegrees * (float) frame.neighbour)
+                    .followedBy (geo.wheelShift (t))
+                    .followedBy (toDevice);
             auto box = geo.layout.wheelFrames.transformedBy (m1).getSmallestIntegerContainer();
             if (frame.weight > 0.0f)
                 box = box.getUnion (geo.layout.wheelFrames.transformedBy (m2).getSmallestIntegerContainer());
@@ -373,4 +374,62 @@ TEST_F (ScenePixels, TickRepaintsStayInTheDesignAreaAndStopWhenStill)
     for (int i = 0; i < 30; ++i)
         e->tick (1.0f / 30.0f);
     EXPECT_TRUE (areas.isEmpty());
+}
+
+TEST_F (ScenePixels, TheSwingRepaintsOnlyBagAndTube)
+{
+    auto e = editorAt (0.0f, 900, 600);
+    SlantwellEditorProbe probe{*e};
+    juce::RectangleList<int> areas;
+    e->onRepaintArea = [&] (juce::Rectangle<int> r) { areas.add (r); };
+    const auto toLocal = probe.designToLocal();
+    auto local = [&] (juce::Rectangle<float> design)
+    { return slantwell::localRepaintArea (design, toLocal, e->fittedBounds()); };
+
+    setTilt (processor, 0.6f);
+    // The bag knocked with the tilt still: its old and new bounds and the tube's, nothing else.
+    for (int i = 0; i < 60; ++i)
+        e->tick (1.0f / 30.0f);
+    ASSERT_EQ (e->animation().shownTilt, e->animation().drawnTilt);
+    probe.scene().bagVelocity = 30.0f;
+    const auto t = e->animation().drawnTilt;
+    const auto before = e->geometry().swingLayerBounds (t, e->animation().drawnBagAngle);
+    areas.clear();
+    e->tick (1.0f / 30.0f);
+    const auto after = e->geometry().swingLayerBounds (t, e->animation().drawnBagAngle);
+    ASSERT_FALSE (areas.isEmpty());
+
+    juce::RectangleList<int> allowed;
+    for (size_t i = 0; i < before.size(); ++i)
+        allowed.add (local (slantwell::unionSkippingEmpty (before[i], after[i])));
+    for (auto r : areas)
+        EXPECT_TRUE (allowed.containsRectangle (r)) << r.toString();
+    EXPECT_FALSE (areas.intersects (local (e->geometry().layout.bed.reduced (40.0f)))) << "the bed stays";
+}
+
+TEST_F (ScenePixels, RenderCachesFollowTheWindowAndAreFreedOnAResize)
+{
+    // Face and scene buffer one device image each of the window, the wheel one small picture.
+    auto e = editorAt (0.3f, 1800, 1200);
+    SlantwellEditorProbe probe{*e};
+    EXPECT_EQ (probe.renderCacheBytes(), 0u) << "nothing before the first paint";
+
+    const auto first = renderEditor (*e);
+    const auto window = (size_t) 1800 * 1200 * 4;
+    const auto held = probe.renderCacheBytes();
+    EXPECT_GE (held, 2 * window);
+    EXPECT_LT (held, 2 * window + window / 8);
+    std::printf ("render caches at 1800 x 1200: %.1f MB\n", (double) held / (1024.0 * 1024.0));
+
+    e->setSize (900, 600);
+    EXPECT_EQ (probe.renderCacheBytes(), 0u) << "a resize lets the pictures of the old size go";
+    renderEditor (*e, 2.0f);
+    EXPECT_GE (probe.renderCacheBytes(), 2 * window) << "made again at the new size and scale";
+
+    // Back at the first size the picture is the same as before.
+    e->setSize (1800, 1200);
+    const auto again = renderEditor (*e);
+    for (int y = 0; y < again.getHeight(); y += 7)
+        for (int x = 0; x < again.getWidth(); x += 7)
+            ASSERT_EQ (again.getPixelAt (x, y), first.getPixelAt (x, y)) << x << ", " << y;
 }
