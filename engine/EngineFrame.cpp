@@ -20,6 +20,13 @@ inline double finiteOrZero (float sample)
     const double x = static_cast<double> (sample);
     return std::isfinite (x) ? x : 0.0;
 }
+
+// The float nearest x, limited to the float range so that no finite input rounds to infinity.
+inline float toFloat (double x)
+{
+    constexpr double limit = std::numeric_limits<float>::max();
+    return static_cast<float> (std::min (std::max (x, -limit), limit));
+}
 } // namespace
 
 void TiltEngine::prepare (double rate)
@@ -164,13 +171,13 @@ template <int numChannels> struct SampleRun
             }
 
             const double x0 = finiteOrZero (left[i]);
-            left[i] = static_cast<float> (tiltengine::runShelves (x0, a, m, s0) * g);
+            left[i] = toFloat (tiltengine::runShelves (x0, a, m, s0) * g);
             historyLeft[historyPos + i] = x0;
 
             if constexpr (numChannels == 2)
             {
                 const double x1 = finiteOrZero (right[i]);
-                right[i] = static_cast<float> (tiltengine::runShelves (x1, a, m, s1) * g);
+                right[i] = toFloat (tiltengine::runShelves (x1, a, m, s1) * g);
                 historyRight[historyPos + i] = x1;
             }
             else

@@ -13,6 +13,11 @@ constexpr double pi = 3.141592653589793238462643383279502884;
 const double log2MinPivot = std::log2 (TiltEngine::minPivotHz);
 const double log2MaxPivot = std::log2 (TiltEngine::maxPivotHz);
 constexpr double levelGate = 1.0e-7; // weighted mean square, about -70 dB
+// Frames louder than any real signal are ignored too: a mean square (both channels summed) of 1e10
+// is +100 dB re full scale, 37 dB above a +60 dBFS square wave on both channels (2e6; the weighting
+// adds at most 4 dB and the window 4.3 dB to that). The raw, unwindowed mean square is gated as
+// well, so a burst under the window's tapered ends cannot slip in with a small weighted level.
+constexpr double upperGate = 1.0e10;
 } // namespace
 
 void TiltEngine::prepareTracker()
@@ -98,9 +103,14 @@ void TiltEngine::analyseFrame()
         tiltengine::mirroredBinPower (fftBuffer.re(), fftBuffer.im(), firstBin, static_cast<int> (g),
                                       binWeight.data(), framePower.data(), passTables);
 
+    double raw = 0.0;
+    for (size_t i = 0; i < n; ++i)
+        raw += historyLeft[i] * historyLeft[i] + historyRight[i] * historyRight[i];
+    raw /= static_cast<double> (n);
+
     const double level = 2.0 * total / (static_cast<double> (n) * windowEnergy);
-    if (! (level > levelGate) || ! std::isfinite (level))
-        return; // silence or a bad frame: the average and the estimate stay as they were
+    if (! (level > levelGate && level <= upperGate && raw <= upperGate))
+        return; // silence, an absurd or a bad frame: the average and the estimate stay as they were
 
     const bool firstFrame = ! averaging; // the first frame after a reset becomes the average
     double coefficient = 1.0;

@@ -207,6 +207,31 @@ TEST (EngineFrame, NonFiniteSampleIsProcessedAsZero)
     }
 }
 
+TEST (EngineFrame, HugeFiniteInputGivesFiniteOutput)
+{
+    // Samples at the float limit, as DC (low shelves and a make-up gain above 1 at tilt -2) and at
+    // alternating signs (the top shelves' gain at tilt +2), must come out finite: the filtered
+    // result is limited to the float range before it is rounded.
+    constexpr float huge = std::numeric_limits<float>::max();
+    for (const double rate : {44100.0, 192000.0})
+        for (const double tilt : {-2.0, 2.0})
+            for (const bool alternating : {false, true})
+            {
+                TiltEngine engine;
+                engine.prepare (rate);
+                engine.setTiltImmediate (tilt);
+                const size_t length = static_cast<size_t> (rate / 2);
+                std::vector<std::vector<float>> io{pinkNoise (0.5, length, 15), pinkNoise (0.5, length, 16)};
+                for (auto& channel : io)
+                    for (size_t i = length / 4; i < length / 4 + 600; ++i)
+                        channel[i] = alternating && i % 2 != 0 ? -huge : huge;
+                processInBlocks (engine, io, 256);
+                for (const auto& channel : io)
+                    EXPECT_TRUE (allFinite (channel))
+                        << rate << " Hz, tilt " << tilt << (alternating ? ", alternating" : ", DC");
+            }
+}
+
 TEST (EngineFrame, NonFiniteOrOutOfRangeTiltIsAbsorbed)
 {
     const size_t length = 9000;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace enginetest;
 
 namespace
@@ -203,4 +205,52 @@ TEST (Tracker, LaterEstimatesGlideNoFasterThanFourOctavesPerSecond)
     EXPECT_GT (largestStep, engine.getPivotMaxStep() * 0.999); // the limit was what held it back
     ASSERT_GT (reachedTop, 0u);
     EXPECT_GE (reachedTop / rate, (std::log2 (7900.0) - std::log2 (40.0)) / 4.0);
+}
+
+TEST (Tracker, AbsurdBurstIsNotAveragedIn)
+{
+    // Music-like noise with a burst of huge finite samples (a broken upstream plug-in or gain): the
+    // pivot must follow the same course as without the burst. The short bursts sit at a frame's
+    // newest and oldest ends, where the analysis window all but hides them from the weighted level.
+    const double rate = 48000.0;
+    const size_t length = 48000 * 6, hop = 2048;
+    const auto left = pinkNoise (0.3, length, 91), right = brownNoise (0.3, length, 92);
+
+    auto pivotCourse = [&] (float amplitude, size_t start, size_t count)
+    {
+        TiltEngine engine;
+        engine.prepare (rate);
+        engine.setTiltImmediate (-2.0);
+        std::vector<std::vector<float>> io{left, right};
+        for (size_t i = start; i < start + count; ++i)
+            io[0][i] = io[1][i] = (i % 2 == 0 ? amplitude : -amplitude);
+        std::vector<double> course;
+        for (size_t pos = 0; pos < length; pos += 480)
+        {
+            processInBlocks (engine, io, 480, pos, pos + 480);
+            course.push_back (engine.getLog2Pivot());
+        }
+        for (const auto& channel : io)
+            EXPECT_TRUE (
+                std::all_of (channel.begin(), channel.end(), [] (float x) { return std::isfinite (x); }))
+                << amplitude;
+        return course;
+    };
+
+    const auto clean = pivotCourse (0.0f, 0, 0);
+    struct Burst
+    {
+        const char* name;
+        size_t start, count;
+    };
+    for (const float amplitude : {1e10f, 1e30f, std::numeric_limits<float>::max()})
+        for (const Burst& b : {Burst{"a block", 48000 * 2 + 1000, 512},
+                               Burst{"ending a hop", hop * 40 - 3, 3}, Burst{"starting a hop", hop * 40, 3}})
+        {
+            const auto course = pivotCourse (amplitude, b.start, b.count);
+            double worst = 0.0;
+            for (size_t i = 0; i < course.size(); ++i)
+                worst = std::max (worst, std::abs (course[i] - clean[i]));
+            EXPECT_LT (worst, 0.02) << amplitude << ", " << b.name << ": octaves from the clean course";
+        }
 }
