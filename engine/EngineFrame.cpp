@@ -3,7 +3,7 @@
 #include "engine/TiltEngine.h"
 
 #include "engine/LoudnessHold.h"
-#include "engine/SlopeFilter.h"
+#include "engine/ShelfKernel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,19 +14,6 @@ namespace
 const double log2MinPivot = std::log2 (TiltEngine::minPivotHz);
 const double log2MaxPivot = std::log2 (TiltEngine::maxPivotHz);
 const double log2DefaultPivot = std::log2 (1000.0);
-
-inline double finiteOrZero (float sample)
-{
-    const double x = static_cast<double> (sample);
-    return std::isfinite (x) ? x : 0.0;
-}
-
-// The float nearest x, limited to the float range so that no finite input rounds to infinity.
-inline float toFloat (double x)
-{
-    constexpr double limit = std::numeric_limits<float>::max();
-    return static_cast<float> (std::min (std::max (x, -limit), limit));
-}
 } // namespace
 
 void TiltEngine::prepare (double rate)
@@ -35,7 +22,16 @@ void TiltEngine::prepare (double rate)
         rate = 44100.0;
     sampleRate = rate;
 
-    prepareTracker();
+    tables = tiltengine::analysisTablesFor (rate);
+    fftSize = tables->fftSize;
+    fftOrder = tables->fftOrder;
+    hopSize = tables->hopSize;
+    const auto n = static_cast<size_t> (fftSize);
+    historyLeft.assign (n, 0.0f);
+    historyRight.assign (n, 0.0f);
+    fftBuffer.resize (n);
+    averagePower.assign (static_cast<size_t> (tables->numBins()), 0.0);
+    averageCoef = -std::expm1 (-hopSize / (2.0 * rate)); // 2 s time constant, per hop
 
     const double controlSeconds = controlInterval / rate;
     pivotGlideCoef = -std::expm1 (-2.0 * controlSeconds); // 1 - e^(-16 / rate): 0.5 s one-pole
@@ -49,23 +45,27 @@ void TiltEngine::prepare (double rate)
 
 void TiltEngine::reset()
 {
-    std::fill (historyLeft.begin(), historyLeft.end(), 0.0);
-    std::fill (historyRight.begin(), historyRight.end(), 0.0);
+    std::fill (historyLeft.begin(), historyLeft.end(), 0.0f);
+    std::fill (historyRight.begin(), historyRight.end(), 0.0f);
     std::fill (averagePower.begin(), averagePower.end(), 0.0);
     historyPos = 0;
     hopCounter = 0;
+    hopIndex = 0;
+    std::fill (std::begin (hopPeak), std::end (hopPeak), 0.0);
+    peakLanes[0] = peakLanes[1] = 0.0;
     averaging = false;
     estimated = false;
     framesAveraged = 0;
     targetLog2Pivot = glideLog2Pivot = log2Pivot = log2DefaultPivot;
-    for (auto& channel : shelfState)
-        channel.fill (0.0);
+    for (auto& s : shelfState)
+        s[0] = s[1] = 0.0;
     tilt = tiltTarget;
     makeupGain = previousGain = 1.0;
     rampLeft = 0;
     stepCountdown = 0;
     fadePos = controlInterval;
     gainFresh = true;
+    designed = false;
 }
 
 void TiltEngine::setTiltImmediate (double dbPerOctave)
@@ -103,6 +103,15 @@ double TiltEngine::currentPivotHz() const
     return std::exp2 (log2Pivot);
 }
 
+// The terms that depend on the tilt alone: computed when the tilt moves (a ramp, a jump), not at
+// every step. Kept apart from controlStep, as the powers they use are not real-time work to repeat.
+void TiltEngine::updateTiltTerms()
+{
+    tiltTerms = tiltengine::slopeTiltTerms (tilt);
+    tiltMakeupGain = tiltengine::makeupGainFor (tilt);
+    termsTilt = tilt;
+}
+
 void TiltEngine::controlStep()
 {
     if (rampLeft > 0)
@@ -119,83 +128,36 @@ void TiltEngine::controlStep()
     const double d = std::clamp (glideLog2Pivot - log2Pivot, -pivotMaxStep, pivotMaxStep);
     log2Pivot += d;
 
-    designShelves();
-    updateMakeupGain();
-}
+    // Shelf design from the pivot and the tilt, only when either moved since the last one.
+    if (! designed || tilt != designedTilt || log2Pivot != designedLog2Pivot)
+    {
+        if (! designed || tilt != termsTilt)
+            updateTiltTerms();
+        double coef[numShelves], mix[numShelves];
+        tiltengine::designShelves (sampleRate, log2Pivot, tiltTerms, coef, mix);
+        for (int k = 0; k < numShelves; ++k)
+        {
+            shelfCoef[k][0] = shelfCoef[k][1] = coef[k];
+            shelfMix[k][0] = shelfMix[k][1] = mix[k];
+        }
+        designedTilt = tilt;
+        designedLog2Pivot = log2Pivot;
+        designed = true;
+    }
 
-void TiltEngine::designShelves()
-{
-    tiltengine::designSlope (sampleRate, log2Pivot, tilt, shelfCoef, shelfMix);
-}
-
-void TiltEngine::updateMakeupGain()
-{
+    // Make-up gain for the tilt, faded in over the next 8 samples along a straight line.
     previousGain = makeupGain;
-    makeupGain = tiltengine::makeupGainFor (tilt);
-    fadePos = 0;
+    makeupGain = tiltMakeupGain;
     if (gainFresh) // the first gain after a reset applies at once
     {
         previousGain = makeupGain;
         gainFresh = false;
     }
+    fadePos = 0;
+    const double change = makeupGain - previousGain;
+    for (int j = 0; j < controlInterval; ++j)
+        fadeGain[j][0] = fadeGain[j][1] = previousGain + change * (j + 1) * 0.125;
 }
-
-namespace
-{
-// The hot state of one run of samples between two events (control step or analysis), in locals.
-template <int numChannels> struct SampleRun
-{
-    static void run (float* const* channels, int start, int count, const double* coef, const double* mix,
-                     std::array<std::array<double, 6>, 2>& states, double previousGain, double makeupGain,
-                     std::int32_t& fadePos, double* historyLeft, double* historyRight, int historyPos)
-    {
-        double s0[6], s1[6], a[6], m[6];
-        for (int k = 0; k < 6; ++k)
-        {
-            s0[k] = states[0][static_cast<size_t> (k)];
-            s1[k] = states[1][static_cast<size_t> (k)];
-            a[k] = coef[k];
-            m[k] = mix[k];
-        }
-        float* left = channels[0] + start;
-        float* right = numChannels == 2 ? channels[1] + start : nullptr;
-        int fade = fadePos;
-
-        for (int i = 0; i < count; ++i)
-        {
-            double g = makeupGain;
-            if (fade < TiltEngine::controlInterval)
-            {
-                ++fade;
-                g = previousGain + (makeupGain - previousGain) * fade * 0.125;
-            }
-
-            const double x0 = finiteOrZero (left[i]);
-            left[i] = toFloat (tiltengine::runShelves (x0, a, m, s0) * g);
-            historyLeft[historyPos + i] = x0;
-
-            if constexpr (numChannels == 2)
-            {
-                const double x1 = finiteOrZero (right[i]);
-                right[i] = toFloat (tiltengine::runShelves (x1, a, m, s1) * g);
-                historyRight[historyPos + i] = x1;
-            }
-            else
-            {
-                historyRight[historyPos + i] = 0.0;
-            }
-        }
-
-        fadePos = fade;
-        for (int k = 0; k < 6; ++k)
-        {
-            states[0][static_cast<size_t> (k)] = s0[k];
-            if constexpr (numChannels == 2)
-                states[1][static_cast<size_t> (k)] = s1[k];
-        }
-    }
-};
-} // namespace
 
 void TiltEngine::process (float* const* channels, int numChannels, int numSamples)
 {
@@ -221,14 +183,23 @@ void TiltEngine::process (float* const* channels, int numChannels, int numSample
             std::min ({numSamples - i, static_cast<int> (stepCountdown),
                        static_cast<int> (hopSize - hopCounter), static_cast<int> (fftSize - historyPos)});
 
+        const tiltengine::ShelfRun r{channels[0] + i,
+                                     c == 2 ? channels[1] + i : nullptr,
+                                     run,
+                                     shelfCoef,
+                                     shelfMix,
+                                     shelfState,
+                                     fadeGain + fadePos,
+                                     historyLeft.data() + historyPos,
+                                     historyRight.data() + historyPos,
+                                     peakLanes};
         if (c == 2)
-            SampleRun<2>::run (channels, i, run, shelfCoef.data(), shelfMix.data(), shelfState, previousGain,
-                               makeupGain, fadePos, historyLeft.data(), historyRight.data(), historyPos);
+            tiltengine::runShelfPair<tiltengine::FastPair, true> (r);
         else
-            SampleRun<1>::run (channels, i, run, shelfCoef.data(), shelfMix.data(), shelfState, previousGain,
-                               makeupGain, fadePos, historyLeft.data(), historyRight.data(), historyPos);
+            tiltengine::runShelfPair<tiltengine::FastPair, false> (r);
 
         i += run;
+        fadePos += run;
         stepCountdown -= run;
         historyPos += run;
         if (historyPos == fftSize)
@@ -237,10 +208,14 @@ void TiltEngine::process (float* const* channels, int numChannels, int numSample
         if (hopCounter == hopSize)
         {
             hopCounter = 0;
+            hopPeak[hopIndex] = std::max (peakLanes[0], peakLanes[1]);
+            hopIndex = (hopIndex + 1) & 3;
+            peakLanes[0] = peakLanes[1] = 0.0;
             analyseFrame();
         }
     }
 
-    for (int ch = c; ch < maxChannels; ++ch) // an unused channel carries no stale state forward
-        shelfState[static_cast<size_t> (ch)].fill (0.0);
+    if (c < 2) // an unused channel carries no stale state forward
+        for (auto& s : shelfState)
+            s[1] = 0.0;
 }

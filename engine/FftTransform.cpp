@@ -69,6 +69,15 @@ inline __attribute__ ((always_inline)) Vec load (const double* p)
     return v;
 }
 
+// Four floats widened to four doubles (exactly).
+inline __attribute__ ((always_inline)) Vec loadFloats (const float* p)
+{
+    typedef float Vec4f __attribute__ ((vector_size (16)));
+    Vec4f v;
+    __builtin_memcpy (&v, p, sizeof (v));
+    return __builtin_convertvector(v, Vec);
+}
+
 inline __attribute__ ((always_inline)) void store (double* p, Vec v)
 {
     __builtin_memcpy (p, &v, sizeof (v));
@@ -266,7 +275,7 @@ inline __attribute__ ((always_inline)) void runPasses (double* re, double* im, c
 // read contiguously across p, four p at a time.
 template <size_t radix>
 inline __attribute__ ((always_inline)) void
-loadFrameFirstPass (const double* left, const double* right, const double* window, size_t start,
+loadFrameFirstPass (const float* left, const float* right, const double* window, size_t start,
                     const std::int32_t* bitReverse, double* re, double* im, size_t n)
 {
     const size_t span = n / radix;
@@ -274,8 +283,8 @@ loadFrameFirstPass (const double* left, const double* right, const double* windo
     while (p < span)
     {
         // The longest run of p over which none of the ring positions wraps.
-        const double* l[radix];
-        const double* r[radix];
+        const float* l[radix];
+        const float* r[radix];
         size_t run = span - p;
         for (size_t m = 0; m < radix; ++m)
         {
@@ -294,8 +303,8 @@ loadFrameFirstPass (const double* left, const double* right, const double* windo
             for (size_t m = 0; m < radix; ++m)
             {
                 const Vec win = load (w0 + m * span + i);
-                fr[m] = win * load (l[m] + i);
-                fi[m] = win * load (r[m] + i);
+                fr[m] = win * loadFloats (l[m] + i);
+                fi[m] = win * loadFloats (r[m] + i);
             }
             // Radix 4 on the residues m = 0, 2, 1, 3 (quarter offsets of the first-pass group).
             Vec yr[radix], yi[radix];
@@ -346,8 +355,8 @@ loadFrameFirstPass (const double* left, const double* right, const double* windo
                 const size_t slot =
                     radix == 8 ? ((m & 1) << 2) | (m & 2) | ((m & 4) >> 2) : ((m & 1) << 1) | ((m & 2) >> 1);
                 const double win = w0[m * span + i];
-                re[d + slot] = win * l[m][i];
-                im[d + slot] = win * r[m][i];
+                re[d + slot] = win * static_cast<double> (l[m][i]);
+                im[d + slot] = win * static_cast<double> (r[m][i]);
             }
             if constexpr (radix == 8)
                 firstPass8 (re + d, im + d, 8);
@@ -396,7 +405,7 @@ void runTransformBaseline (double* re, double* im, const FftPassTables& tables)
     runPasses (re, im, tables, true);
 }
 
-void transformFrameBaseline (const double* left, const double* right, const double* window, size_t start,
+void transformFrameBaseline (const float* left, const float* right, const double* window, size_t start,
                              const std::int32_t* bitReverse, double* re, double* im,
                              const FftPassTables& tables)
 {
@@ -423,7 +432,7 @@ __attribute__ ((target ("avx2"))) void runTransformAvx2 (double* re, double* im,
     runPasses (re, im, tables, true);
 }
 
-__attribute__ ((target ("avx2"))) void transformFrameAvx2 (const double* left, const double* right,
+__attribute__ ((target ("avx2"))) void transformFrameAvx2 (const float* left, const float* right,
                                                            const double* window, size_t start,
                                                            const std::int32_t* bitReverse, double* re,
                                                            double* im, const FftPassTables& tables)
@@ -456,7 +465,7 @@ void runTransform (double* re, double* im, const FftPassTables& tables)
     runTransformBaseline (re, im, tables);
 }
 
-void transformWindowedFrame (const double* left, const double* right, const double* window, int start,
+void transformWindowedFrame (const float* left, const float* right, const double* window, int start,
                              const std::int32_t* bitReverse, double* re, double* im,
                              const FftPassTables& tables)
 {

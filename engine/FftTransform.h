@@ -49,16 +49,17 @@ void buildPassTables (const std::vector<std::complex<double>>& twiddles, int ord
 // The transform in place: re, im hold the input in bit-reversed order and receive the result.
 void runTransform (double* re, double* im, const FftPassTables& tables);
 
-// The transform of a windowed frame read straight from two rings of N samples: frame sample i is
-// (window[i] x left[s], window[i] x right[s]) with s = (start + i) mod N. The same arithmetic as
-// writing the frame to bitReverse[i] and calling runTransform, with the frame's load folded into
-// the first pass.
-void transformWindowedFrame (const double* left, const double* right, const double* window, int start,
+// The transform of a windowed frame read straight from two rings of N float samples: frame sample i
+// is (window[i] x left[s], window[i] x right[s]) with s = (start + i) mod N, in double. The same arithmetic
+// as writing the frame to bitReverse[i] and calling runTransform, with the frame's load folded into the first
+// pass.
+void transformWindowedFrame (const float* left, const float* right, const double* window, int start,
                              const std::int32_t* bitReverse, double* re, double* im,
                              const FftPassTables& tables);
 
 // Frame spectrum of the two channels: power[k] = 0.5 (|X[b]|^2 + |X[N-b]|^2) weight[k] for
-// b = first + k, k < count; returns the sum of power (in four interleaved partial sums).
+// b = first + k, k < count; returns the sum of power (in four interleaved partial sums). power may
+// be re itself: power[k] is written only after every bin it overwrites has been read.
 double mirroredBinPower (const double* re, const double* im, int first, int count, const double* weight,
                          double* power, const FftPassTables& tables);
 } // namespace tiltengine

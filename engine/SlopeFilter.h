@@ -6,6 +6,7 @@
 namespace tiltengine
 {
 constexpr int numShelfPairs = 3;
+constexpr int numShelves = 2 * numShelfPairs;
 
 // Octaves from the pivot to the corners of pair i.
 constexpr std::array<double, numShelfPairs> CORNER_OCTAVES{0.5, 1.5, 2.5};
@@ -15,11 +16,28 @@ constexpr std::array<double, numShelfPairs> CORNER_WEIGHTS{1.087341, 0.646918, 1
 // Sum of CORNER_WEIGHTS: the cascade's gain at the pivot is tilt x this, in dB.
 constexpr double cornerWeightSum = CORNER_WEIGHTS[0] + CORNER_WEIGHTS[1] + CORNER_WEIGHTS[2];
 
-// Designs shelf k = 2i (corner pivot x 2^-CORNER_OCTAVES[i]) and k = 2i + 1 (pivot x 2^+CORNER_OCTAVES[i])
-// from the sample rate (Hz), the pivot (log2 Hz) and the tilt (dB/oct). Each digital shelf matches
-// the analog prototype (e s + wc) / (s + wc) at Nyquist and at fm = min(corner, 0.4 rate).
+// The parts of the design that depend on the tilt alone, per pair: the linear high-frequency gain
+// e = 10^(CORNER_WEIGHTS[i] x tilt / 20), r0 = sqrt e and e^2.
+struct SlopeTiltTerms
+{
+    double e[numShelfPairs], r0[numShelfPairs], e2[numShelfPairs];
+};
+SlopeTiltTerms slopeTiltTerms (double tilt);
+
+// Designs shelf k = 2i (corner c = pivot x 2^-CORNER_OCTAVES[i]) and k = 2i + 1 (pivot x
+// 2^+CORNER_OCTAVES[i]) from the sample rate (Hz), the pivot (log2 Hz) and the tilt terms. Each
+// digital shelf matches the analog prototype (e s + wc) / (s + wc), wc = r0 c, at Nyquist and at
+// fm = min(c, 0.4 rate). The two shelves of a pair are designed side by side in one lane pair.
+void designShelves (double sampleRate, double log2Pivot, const SlopeTiltTerms& terms, double* coef,
+                    double* mix);
+
+// The same for a tilt in dB/oct.
 void designSlope (double sampleRate, double log2Pivot, double tilt, std::array<double, 6>& coef,
                   std::array<double, 6>& mix);
+
+// tan x for 0 <= x <= 0.4 pi (the design's range) by Lambert's continued fraction to depth 9,
+// within 3 units in the last place of the correctly rounded value.
+double tanOfDesignAngle (double x);
 
 // One sample through the six shelves, in order, with one channel's integrator states.
 // Per shelf: v = (x - s) a; lp = v + s; s' = lp + v; x' = x + m (x - lp).

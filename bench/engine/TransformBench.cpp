@@ -4,6 +4,7 @@
 // values never overflow.
 
 #include "engine/TiltEngine.h"
+#include "tests/support/TiltEngineProbe.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -38,7 +39,7 @@ void BM_TransformOurs (benchmark::State& state)
     const int n = static_cast<int> (state.range (0));
     TiltEngine engine;
     engine.prepare (rateFor (n));
-    if (engine.getFftSize() != n)
+    if (TiltEngineProbe (engine).getFftSize() != n)
     {
         state.SkipWithError ("unexpected transform length");
         return;
@@ -51,10 +52,11 @@ void BM_TransformOurs (benchmark::State& state)
         if (count++ % refreshEvery == 0)
         {
             state.PauseTiming();
-            engine.transform (re.data(), im.data(), outRe.data(), outIm.data()); // reloads the work buffer
+            TiltEngineProbe (engine).transform (re.data(), im.data(), outRe.data(),
+                                                outIm.data()); // reloads the work buffer
             state.ResumeTiming();
         }
-        engine.transformInPlace();
+        TiltEngineProbe (engine).transformInPlace();
         benchmark::ClobberMemory();
     }
 }

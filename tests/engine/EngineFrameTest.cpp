@@ -5,6 +5,8 @@
 
 #include "EngineTestSignals.h"
 
+#include "tests/support/TiltEngineProbe.h"
+
 #include "engine/LoudnessHold.h"
 #include "engine/SlopeFilter.h"
 
@@ -101,7 +103,7 @@ TEST (EngineFrame, RampReachesTargetExactlyAfterRampLengthSteps)
         TiltEngine engine;
         engine.prepare (k.rate);
         engine.setTiltImmediate (0.0);
-        EXPECT_EQ (engine.getRampLength(), k.steps);
+        EXPECT_EQ (TiltEngineProbe (engine).getRampLength(), k.steps);
 
         std::vector<std::vector<float>> io{std::vector<float> (8, 0.1f)};
         processInBlocks (engine, io, 8); // one control step: blocks of 8 stay aligned with the clock
@@ -109,14 +111,15 @@ TEST (EngineFrame, RampReachesTargetExactlyAfterRampLengthSteps)
         for (int step = 1; step < k.steps; ++step)
         {
             processInBlocks (engine, io, 8);
-            ASSERT_LT (engine.getTilt(), 2.0) << "step " << step;
+            ASSERT_LT (TiltEngineProbe (engine).getTilt(), 2.0) << "step " << step;
         }
         processInBlocks (engine, io, 8);
-        EXPECT_EQ (engine.getTilt(), 2.0) << "rate " << k.rate; // exactly, not by accumulation
-        EXPECT_EQ (engine.getRampLeft(), 0);
+        EXPECT_EQ (TiltEngineProbe (engine).getTilt(), 2.0)
+            << "rate " << k.rate; // exactly, not by accumulation
+        EXPECT_EQ (TiltEngineProbe (engine).getRampLeft(), 0);
 
         engine.setTiltTarget (2.0); // an equal target starts no new ramp
-        EXPECT_EQ (engine.getRampLeft(), 0);
+        EXPECT_EQ (TiltEngineProbe (engine).getRampLeft(), 0);
     }
 }
 
@@ -128,9 +131,9 @@ TEST (EngineFrame, EqualTargetDoesNotRestartARampInProgress)
     engine.setTiltTarget (1.0);
     std::vector<std::vector<float>> io{std::vector<float> (800, 0.0f)};
     processInBlocks (engine, io, 800); // 100 steps
-    EXPECT_EQ (engine.getRampLeft(), 200);
+    EXPECT_EQ (TiltEngineProbe (engine).getRampLeft(), 200);
     engine.setTiltTarget (1.0);
-    EXPECT_EQ (engine.getRampLeft(), 200);
+    EXPECT_EQ (TiltEngineProbe (engine).getRampLeft(), 200);
 }
 
 TEST (EngineFrame, MakeupGainFadesContinuouslyAlongTheRamp)
@@ -295,9 +298,9 @@ TEST (EngineFrame, UnusableRatesFallBackTo44100)
     {
         TiltEngine engine;
         engine.prepare (rate);
-        EXPECT_EQ (engine.getSampleRate(), 44100.0) << rate;
-        EXPECT_EQ (engine.getFftSize(), 8192);
-        EXPECT_EQ (engine.getRampLength(), 276);
+        EXPECT_EQ (TiltEngineProbe (engine).getSampleRate(), 44100.0) << rate;
+        EXPECT_EQ (TiltEngineProbe (engine).getFftSize(), 8192);
+        EXPECT_EQ (TiltEngineProbe (engine).getRampLength(), 276);
     }
     // Extreme but positive rates prepare without overflow and process finite audio.
     for (const double rate : {1.0, 1000.0, 1.0e7})
@@ -308,7 +311,7 @@ TEST (EngineFrame, UnusableRatesFallBackTo44100)
         std::vector<std::vector<float>> io{whiteNoise (0.5, 70000, 9)};
         processInBlocks (engine, io, 4096);
         EXPECT_TRUE (allFinite (io[0])) << rate;
-        EXPECT_GE (engine.getRampLength(), 1);
+        EXPECT_GE (TiltEngineProbe (engine).getRampLength(), 1);
     }
 }
 
@@ -316,9 +319,9 @@ TEST (EngineFrame, ControlConstantsFollowTheRate)
 {
     TiltEngine engine;
     engine.prepare (48000.0);
-    EXPECT_DOUBLE_EQ (engine.getPivotMaxStep(), 1.0 / 1500.0); // 4 octaves per second
-    const double glide = 1.0 - std::exp (-16.0 / 48000.0);     // 0.5 s time constant per 8 samples
-    EXPECT_NEAR (engine.getPivotGlideCoef(), glide, 1e-12 * glide);
+    EXPECT_DOUBLE_EQ (TiltEngineProbe (engine).getPivotMaxStep(), 1.0 / 1500.0); // 4 octaves per second
+    const double glide = 1.0 - std::exp (-16.0 / 48000.0); // 0.5 s time constant per 8 samples
+    EXPECT_NEAR (TiltEngineProbe (engine).getPivotGlideCoef(), glide, 1e-12 * glide);
 }
 
 TEST (EngineFrame, CallsThatCannotBeProcessedLeaveTheBufferAlone)
@@ -461,8 +464,8 @@ TEST (EngineFrame, SetPivotHzClampsAndIgnores)
     processInBlocks (engine, io, 1);
     std::array<double, 6> coef{}, mix{};
     tiltengine::designSlope (48000.0, std::log2 (523.25), 1.0, coef, mix);
-    EXPECT_EQ (engine.getShelfCoef(), coef);
-    EXPECT_EQ (engine.getShelfMix(), mix);
+    EXPECT_EQ (TiltEngineProbe (engine).getShelfCoef(), coef);
+    EXPECT_EQ (TiltEngineProbe (engine).getShelfMix(), mix);
 }
 
 TEST (EngineFrame, ResetForgetsEverything)

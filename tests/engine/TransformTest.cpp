@@ -5,6 +5,8 @@
 
 #include "EngineTestSignals.h"
 
+#include "tests/support/TiltEngineProbe.h"
+
 #include <gtest/gtest.h>
 
 #include <complex>
@@ -84,8 +86,8 @@ TEST (Transform, MatchesDirectDftAndRadix2ForEverySupportedLength)
     {
         TiltEngine engine;
         engine.prepare (rateForOrder (order));
-        ASSERT_EQ (engine.getFftOrder(), order);
-        const size_t n = static_cast<size_t> (engine.getFftSize());
+        ASSERT_EQ (TiltEngineProbe (engine).getFftOrder(), order);
+        const size_t n = static_cast<size_t> (TiltEngineProbe (engine).getFftSize());
 
         std::vector<Complex> x (n);
         std::vector<double> re (n), im (n);
@@ -98,7 +100,7 @@ TEST (Transform, MatchesDirectDftAndRadix2ForEverySupportedLength)
             energy += std::norm (x[i]);
         }
         std::vector<double> outRe (n), outIm (n);
-        engine.transform (re.data(), im.data(), outRe.data(), outIm.data());
+        TiltEngineProbe (engine).transform (re.data(), im.data(), outRe.data(), outIm.data());
         const double binScale = std::sqrt (energy); // rms bin magnitude of the transform
 
         std::vector<std::complex<long double>> roots (n);
@@ -131,7 +133,7 @@ TEST (Transform, MatchesDirectDftAndRadix2ForEverySupportedLength)
         EXPECT_LT (worstRadix2 / binScale, 1e-13) << "N = " << n;
 
         // The output may alias the input.
-        engine.transform (re.data(), im.data(), re.data(), im.data());
+        TiltEngineProbe (engine).transform (re.data(), im.data(), re.data(), im.data());
         EXPECT_EQ (re, outRe);
         EXPECT_EQ (im, outIm);
     }
@@ -141,7 +143,7 @@ TEST (Transform, PureToneLandsInItsBin)
 {
     TiltEngine engine;
     engine.prepare (48000.0);
-    const size_t n = static_cast<size_t> (engine.getFftSize());
+    const size_t n = static_cast<size_t> (TiltEngineProbe (engine).getFftSize());
     const size_t k0 = 37;
     std::vector<double> re (n), im (n), outRe (n), outIm (n);
     for (size_t i = 0; i < n; ++i) // e^(2 pi i k0 n / N): all its energy in bin k0
@@ -150,7 +152,7 @@ TEST (Transform, PureToneLandsInItsBin)
         re[i] = std::cos (a);
         im[i] = std::sin (a);
     }
-    engine.transform (re.data(), im.data(), outRe.data(), outIm.data());
+    TiltEngineProbe (engine).transform (re.data(), im.data(), outRe.data(), outIm.data());
     for (size_t k = 0; k < n; ++k)
     {
         const double expected = k == k0 ? static_cast<double> (n) : 0.0;
@@ -169,15 +171,16 @@ TEST (Transform, AnalysisSpectrumIsTheTransformOfTheWindowedRing)
         {
             TiltEngine engine;
             engine.prepare (rateForOrder (order));
-            const size_t n = static_cast<size_t> (engine.getFftSize());
+            const size_t n = static_cast<size_t> (TiltEngineProbe (engine).getFftSize());
             std::vector<std::vector<float>> io{whiteNoise (0.5, samples, 81), pinkNoise (0.5, samples, 82)};
             const auto input = io;
             processInBlocks (engine, io, 97);
-            engine.analyseFrame();
-            EXPECT_EQ (engine.getHistoryPos(), static_cast<int> (samples % n));
+            TiltEngineProbe probe (engine);
+            probe.transformFrame();
+            EXPECT_EQ (TiltEngineProbe (engine).getHistoryPos(), static_cast<int> (samples % n));
             // transform() reuses the work buffer: keep the analysis spectrum first.
-            const std::vector<double> spectrumRe (engine.getSpectrumRe(), engine.getSpectrumRe() + n);
-            const std::vector<double> spectrumIm (engine.getSpectrumIm(), engine.getSpectrumIm() + n);
+            const std::vector<double> spectrumRe (probe.getSpectrumRe(), probe.getSpectrumRe() + n);
+            const std::vector<double> spectrumIm (probe.getSpectrumIm(), probe.getSpectrumIm() + n);
 
             std::vector<double> re (n, 0.0), im (n, 0.0), outRe (n), outIm (n);
             for (size_t i = 0; i < n; ++i) // frame sample i is input sample samples - n + i
@@ -190,7 +193,7 @@ TEST (Transform, AnalysisSpectrumIsTheTransformOfTheWindowedRing)
                     im[i] = w * static_cast<double> (input[1][samples + i - n]);
                 }
             }
-            engine.transform (re.data(), im.data(), outRe.data(), outIm.data());
+            TiltEngineProbe (engine).transform (re.data(), im.data(), outRe.data(), outIm.data());
             EXPECT_EQ (spectrumRe, outRe) << "N " << n << ", " << samples << " samples";
             EXPECT_EQ (spectrumIm, outIm) << "N " << n << ", " << samples << " samples";
         }

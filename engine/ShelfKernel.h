@@ -1,0 +1,61 @@
+#pragma once
+
+// The per-sample loop of the engine over a run of samples with no control step, analysis or wrap
+// of the history ring inside: both channels side by side in one lane pair (left in lane 0), each
+// lane with exactly the arithmetic of runShelves on its own channel.
+
+#include "engine/LanePair.h"
+#include "engine/SlopeFilter.h"
+
+namespace tiltengine
+{
+struct ShelfRun
+{
+    float* left;                        // channel 0, in place
+    float* right;                       // channel 1, in place (stereo runs only)
+    int count;                          // samples
+    const double (*coef)[2], (*mix)[2]; // per shelf, both lanes
+    double (*state)[2];                 // per shelf, lane 0 left and lane 1 right
+    const double (*gain)[2];            // make-up gain of each sample of the run, both lanes
+    float* historyLeft;                 // dry input, non-finite samples as 0
+    float* historyRight;                // (zeros for a mono run)
+    double* peak;                       // largest |dry input| per lane, raised
+};
+
+// x = the sample widened, non-finite as 0; y = the six shelves on x; the sample = y x gain, limited
+// to the float range before rounding, so no finite input rounds to infinity.
+template <typename Pair, bool stereo> inline void runShelfPair (const ShelfRun& r)
+{
+    constexpr double floatMax = 3.40282346638528859811704183484516925440e+38;
+    const Pair low = Pair::both (-floatMax), high = Pair::both (floatMax);
+    Pair s[numShelves];
+    for (int k = 0; k < numShelves; ++k)
+        s[k] = Pair::load (r.state[k]);
+    Pair peak = Pair::load (r.peak);
+    for (int i = 0; i < r.count; ++i)
+    {
+        Pair x = Pair::fromFloats (r.left[i], stereo ? r.right[i] : 0.0f);
+        peak = Pair::max (peak, Pair::abs (x));
+        float dryLeft, dryRight;
+        x.toFloats (dryLeft, dryRight);
+        r.historyLeft[i] = dryLeft;
+        r.historyRight[i] = dryRight;
+        for (int k = 0; k < numShelves; ++k)
+        {
+            const Pair v = (x - s[k]) * Pair::load (r.coef[k]);
+            const Pair lp = v + s[k];
+            s[k] = lp + v;
+            x = x + Pair::load (r.mix[k]) * (x - lp);
+        }
+        const Pair y = Pair::min (Pair::max (x * Pair::load (r.gain[i]), low), high);
+        float outLeft, outRight;
+        y.toFloats (outLeft, outRight);
+        r.left[i] = outLeft;
+        if (stereo)
+            r.right[i] = outRight;
+    }
+    for (int k = 0; k < numShelves; ++k)
+        s[k].store (r.state[k]);
+    peak.store (r.peak);
+}
+} // namespace tiltengine
