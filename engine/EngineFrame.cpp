@@ -23,6 +23,7 @@ void TiltEngine::prepare (double rate)
     sampleRate = rate;
 
     tables = tiltengine::analysisTablesFor (rate);
+    kernel = tiltengine::bestShelfKernel();
     fftSize = tables->fftSize;
     fftOrder = tables->fftOrder;
     hopSize = tables->hopSize;
@@ -193,10 +194,7 @@ void TiltEngine::process (float* const* channels, int numChannels, int numSample
                                      historyLeft.data() + historyPos,
                                      historyRight.data() + historyPos,
                                      peakLanes};
-        if (c == 2)
-            tiltengine::runShelfPair<tiltengine::FastPair, true> (r);
-        else
-            tiltengine::runShelfPair<tiltengine::FastPair, false> (r);
+        (c == 2 ? kernel.stereo : kernel.mono) (r);
 
         i += run;
         fadePos += run;

@@ -96,31 +96,6 @@ inline __attribute__ ((always_inline)) void transpose (Vec a, Vec b, Vec c, Vec 
     out[3] = __builtin_shufflevector (t1, t3, 2, 3, 6, 7);
 }
 
-// First pass: radix-4 butterflies of adjacent groups of four, all twiddles 1 (and -i inside).
-// With bit-reversed input, positions 4q..4q+3 hold the length-1 DFTs of residues 0, 2, 1, 3.
-inline __attribute__ ((always_inline)) void firstPass (double* __restrict re, double* __restrict im, size_t n)
-{
-    for (size_t b = 0; b < n; b += 4)
-    {
-        const double a0r = re[b], a0i = im[b];
-        const double a1r = re[b + 1], a1i = im[b + 1];
-        const double a2r = re[b + 2], a2i = im[b + 2];
-        const double a3r = re[b + 3], a3i = im[b + 3];
-        const double t0r = a0r + a1r, t0i = a0i + a1i;
-        const double t1r = a0r - a1r, t1i = a0i - a1i;
-        const double t2r = a2r + a3r, t2i = a2i + a3i;
-        const double t3r = a2r - a3r, t3i = a2i - a3i;
-        re[b] = t0r + t2r;
-        im[b] = t0i + t2i;
-        re[b + 2] = t0r - t2r;
-        im[b + 2] = t0i - t2i;
-        re[b + 1] = t1r + t3i; // t1 - i t3
-        im[b + 1] = t1i - t3r;
-        re[b + 3] = t1r - t3i; // t1 + i t3
-        im[b + 3] = t1i + t3r;
-    }
-}
-
 // Radix-4 pass over blocks of 4h (h a multiple of 4): quarters A0..A3 hold the h-point DFTs of
 // residues 0, 2, 1, 3 (mod 4) of the block's subsequence. With p0 = A0, p1 = W^j A2, p2 = W^2j A1,
 // p3 = W^3j A3: Y[j] = p0 + p1 + p2 + p3, Y[j+h] = p0 - i p1 - p2 + i p3,
@@ -194,6 +169,23 @@ inline __attribute__ ((always_inline)) void dft4 (T x0r, T x0i, T x1r, T x1i, T 
     yi[2] = t0i - t2i;
     yr[3] = t1r - t3i;
     yi[3] = t1i + t3r;
+}
+
+// First pass of an even order: radix-4 butterflies of adjacent groups of four, all twiddles 1
+// (and -i inside). With bit-reversed input, positions 4q..4q+3 hold the length-1 DFTs of residues
+// 0, 2, 1, 3.
+inline __attribute__ ((always_inline)) void firstPass (double* __restrict re, double* __restrict im, size_t n)
+{
+    for (size_t b = 0; b < n; b += 4)
+    {
+        double yr[4], yi[4];
+        dft4 (re[b], im[b], re[b + 1], im[b + 1], re[b + 2], im[b + 2], re[b + 3], im[b + 3], yr, yi);
+        for (size_t k = 0; k < 4; ++k)
+        {
+            re[b + k] = yr[k];
+            im[b + k] = yi[k];
+        }
+    }
 }
 
 constexpr double halfSqrt2 = 0.70710678118654752440; // |W_8| components
@@ -400,6 +392,42 @@ inline __attribute__ ((always_inline)) double binPower (const double* re, const 
     return total;
 }
 
+template <bool firstFrame>
+inline __attribute__ ((always_inline)) void average (double* average, const double* power,
+                                                     const double* log2Hz, size_t count, double coefficient,
+                                                     double& sumPower, double& sumMoment)
+{
+    const Vec c = {coefficient, coefficient, coefficient, coefficient};
+    Vec t = {0.0, 0.0, 0.0, 0.0}, m = t;
+    size_t k = 0;
+    for (; k + 4 <= count; k += 4)
+    {
+        const Vec p = load (power + k);
+        const Vec a = firstFrame ? p : load (average + k) + (p - load (average + k)) * c;
+        store (average + k, a);
+        t += a;
+        m += a * load (log2Hz + k);
+    }
+    sumPower = (t[0] + t[1]) + (t[2] + t[3]);
+    sumMoment = (m[0] + m[1]) + (m[2] + m[3]);
+    for (; k < count; ++k)
+    {
+        const double a = firstFrame ? power[k] : average[k] + (power[k] - average[k]) * coefficient;
+        average[k] = a;
+        sumPower += a;
+        sumMoment += a * log2Hz[k];
+    }
+}
+
+void averageBaseline (double* a, const double* power, const double* log2Hz, size_t count, bool firstFrame,
+                      double coefficient, double& sumPower, double& sumMoment)
+{
+    if (firstFrame)
+        average<true> (a, power, log2Hz, count, coefficient, sumPower, sumMoment);
+    else
+        average<false> (a, power, log2Hz, count, coefficient, sumPower, sumMoment);
+}
+
 void runTransformBaseline (double* re, double* im, const FftPassTables& tables)
 {
     runPasses (re, im, tables, true);
@@ -443,6 +471,16 @@ __attribute__ ((target ("avx2"))) void transformFrameAvx2 (const float* left, co
     else
         loadFrameFirstPass<4> (left, right, window, start, bitReverse, re, im, n);
     runPasses (re, im, tables, false);
+}
+
+__attribute__ ((target ("avx2"))) void averageAvx2 (double* a, const double* power, const double* log2Hz,
+                                                    size_t count, bool firstFrame, double coefficient,
+                                                    double& sumPower, double& sumMoment)
+{
+    if (firstFrame)
+        average<true> (a, power, log2Hz, count, coefficient, sumPower, sumMoment);
+    else
+        average<false> (a, power, log2Hz, count, coefficient, sumPower, sumMoment);
 }
 
 __attribute__ ((target ("avx2"))) double binPowerAvx2 (const double* re, const double* im, size_t n,
@@ -491,5 +529,19 @@ double mirroredBinPower (const double* re, const double* im, int first, int coun
         return binPowerAvx2 (re, im, nu, fu, cu, weight, power);
 #endif
     return binPowerBaseline (re, im, nu, fu, cu, weight, power);
+}
+
+void averageBinPower (double* average, const double* power, const double* log2Hz, int count, bool firstFrame,
+                      double coefficient, double& sumPower, double& sumMoment, const FftPassTables& tables)
+{
+    sumPower = sumMoment = 0.0;
+    if (count <= 0)
+        return;
+    const auto cu = static_cast<size_t> (count);
+#ifdef TILTENGINE_HAS_AVX2_PATH
+    if (tables.useAvx2)
+        return averageAvx2 (average, power, log2Hz, cu, firstFrame, coefficient, sumPower, sumMoment);
+#endif
+    averageBaseline (average, power, log2Hz, cu, firstFrame, coefficient, sumPower, sumMoment);
 }
 } // namespace tiltengine

@@ -62,4 +62,10 @@ void transformWindowedFrame (const float* left, const float* right, const double
 // be re itself: power[k] is written only after every bin it overwrites has been read.
 double mirroredBinPower (const double* re, const double* im, int first, int count, const double* weight,
                          double* power, const FftPassTables& tables);
+
+// The long-term average of the frame power: average[k] = power[k] for the first frame, else
+// average[k] + (power[k] - average[k]) x coefficient; then the sums of average[k] and of
+// average[k] x log2Hz[k] (four interleaved partial sums each, lane j taking k = j mod 4).
+void averageBinPower (double* average, const double* power, const double* log2Hz, int count, bool firstFrame,
+                      double coefficient, double& sumPower, double& sumMoment, const FftPassTables& tables);
 } // namespace tiltengine

@@ -18,6 +18,7 @@ struct ScalarPair
     double a, b;
 
     static ScalarPair load (const double* p) { return {p[0], p[1]}; }
+    static ScalarPair loadAligned (const double* p) { return {p[0], p[1]}; }
     static ScalarPair both (double x) { return {x, x}; }
     static ScalarPair of (double x0, double x1) { return {x0, x1}; }
     void store (double* p) const
@@ -65,6 +66,7 @@ struct Sse2Pair
     __m128d v;
 
     static Sse2Pair load (const double* p) { return {_mm_loadu_pd (p)}; }
+    static Sse2Pair loadAligned (const double* p) { return {_mm_load_pd (p)}; } // 16-byte aligned p
     static Sse2Pair both (double x) { return {_mm_set1_pd (x)}; }
     static Sse2Pair of (double x0, double x1) { return {_mm_set_pd (x1, x0)}; }
     void store (double* p) const { _mm_storeu_pd (p, v); }

@@ -14,7 +14,7 @@ struct ShelfRun
     float* left;                        // channel 0, in place
     float* right;                       // channel 1, in place (stereo runs only)
     int count;                          // samples
-    const double (*coef)[2], (*mix)[2]; // per shelf, both lanes
+    const double (*coef)[2], (*mix)[2]; // per shelf, both lanes, 16-byte aligned
     double (*state)[2];                 // per shelf, lane 0 left and lane 1 right
     const double (*gain)[2];            // make-up gain of each sample of the run, both lanes
     float* historyLeft;                 // dry input, non-finite samples as 0
@@ -24,7 +24,8 @@ struct ShelfRun
 
 // x = the sample widened, non-finite as 0; y = the six shelves on x; the sample = y x gain, limited
 // to the float range before rounding, so no finite input rounds to infinity.
-template <typename Pair, bool stereo> inline void runShelfPair (const ShelfRun& r)
+template <typename Pair, bool stereo>
+inline __attribute__ ((always_inline)) void runShelfPair (const ShelfRun& r)
 {
     constexpr double floatMax = 3.40282346638528859811704183484516925440e+38;
     const Pair low = Pair::both (-floatMax), high = Pair::both (floatMax);
@@ -42,10 +43,10 @@ template <typename Pair, bool stereo> inline void runShelfPair (const ShelfRun& 
         r.historyRight[i] = dryRight;
         for (int k = 0; k < numShelves; ++k)
         {
-            const Pair v = (x - s[k]) * Pair::load (r.coef[k]);
+            const Pair v = (x - s[k]) * Pair::loadAligned (r.coef[k]);
             const Pair lp = v + s[k];
             s[k] = lp + v;
-            x = x + Pair::load (r.mix[k]) * (x - lp);
+            x = x + Pair::loadAligned (r.mix[k]) * (x - lp);
         }
         const Pair y = Pair::min (Pair::max (x * Pair::load (r.gain[i]), low), high);
         float outLeft, outRight;
@@ -58,4 +59,15 @@ template <typename Pair, bool stereo> inline void runShelfPair (const ShelfRun& 
         s[k].store (r.state[k]);
     peak.store (r.peak);
 }
+// The run with the processor's best lane pair: SSE2, or the same SSE2 arithmetic in AVX's
+// three-operand encoding where the processor has AVX (chosen once, in prepare), or the scalar pair
+// on other processors. Every choice gives the same bits.
+struct ShelfKernel
+{
+    void (*stereo) (const ShelfRun&) = nullptr;
+    void (*mono) (const ShelfRun&) = nullptr;
+};
+ShelfKernel bestShelfKernel();
+// The portable kernel, for tests that hold the fast one to it.
+ShelfKernel scalarShelfKernel();
 } // namespace tiltengine

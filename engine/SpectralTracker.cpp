@@ -18,34 +18,6 @@ constexpr double levelGate = 1.0e-7; // weighted mean square, about -70 dB
 constexpr double upperLevelGate = 1.0e10;
 constexpr double peakGate = 1.0e5;
 
-// averagePower[k] = power[k] (first frame) or += (power[k] - averagePower[k]) x coefficient; returns
-// the sums of the new average and of average x log2Hz, four partial sums each.
-template <bool firstFrame>
-void averageAndMoments (double* __restrict average, const double* __restrict power,
-                        const double* __restrict log2Hz, size_t g, double coefficient, double& sumPower,
-                        double& sumMoment)
-{
-    double t[4] = {}, m[4] = {};
-    size_t k = 0;
-    for (; k + 4 <= g; k += 4)
-        for (size_t lane = 0; lane < 4; ++lane)
-        {
-            const size_t j = k + lane;
-            const double a = firstFrame ? power[j] : average[j] + (power[j] - average[j]) * coefficient;
-            average[j] = a;
-            t[lane] += a;
-            m[lane] += a * log2Hz[j];
-        }
-    sumPower = (t[0] + t[1]) + (t[2] + t[3]);
-    sumMoment = (m[0] + m[1]) + (m[2] + m[3]);
-    for (; k < g; ++k)
-    {
-        const double a = firstFrame ? power[k] : average[k] + (power[k] - average[k]) * coefficient;
-        average[k] = a;
-        sumPower += a;
-        sumMoment += a * log2Hz[k];
-    }
-}
 } // namespace
 
 void TiltEngine::analyseFrame()
@@ -73,27 +45,28 @@ void TiltEngine::analyseFrame()
     if (! (level > levelGate && level <= upperLevelGate && peak <= peakGate))
         return; // silence, an absurd or a bad frame: the average and the estimate stay as they were
 
-    double sumPower = 0.0, sumMoment = 0.0;
-    if (! averaging) // the first frame after a reset becomes the average
+    const bool firstFrame = ! averaging; // the first frame after a reset becomes the average
+    double coefficient = 1.0;
+    if (firstFrame)
     {
         averaging = true;
         framesAveraged = 1;
-        averageAndMoments<true> (averagePower.data(), framePower, t.binLog2Hz.data(), g, 1.0, sumPower,
-                                 sumMoment);
     }
     else
     {
         // Plain mean of the frames so far until that would weigh a new frame less than the 2 s average.
-        double coefficient = averageCoef;
+        coefficient = averageCoef;
         const double c = 1.0 / (framesAveraged + 1);
         if (c > averageCoef)
         {
             ++framesAveraged;
             coefficient = c;
         }
-        averageAndMoments<false> (averagePower.data(), framePower, t.binLog2Hz.data(), g, coefficient,
-                                  sumPower, sumMoment);
     }
+    // The average, then its total power and first moment in log2 Hz.
+    double sumPower = 0.0, sumMoment = 0.0;
+    tiltengine::averageBinPower (averagePower.data(), framePower, t.binLog2Hz.data(), static_cast<int> (g),
+                                 firstFrame, coefficient, sumPower, sumMoment, t.passTables);
     if (! (sumPower > 0.0))
         return;
     const double centre = sumMoment / sumPower;

@@ -7,6 +7,7 @@
 #include "engine/AnalysisTables.h"
 #include "engine/FftTransform.h"
 #include "engine/Nonblocking.h"
+#include "engine/ShelfKernel.h"
 #include "engine/SlopeFilter.h"
 
 // The whole signal path: a tilt of -2..+2 dB/oct about a pivot that follows the input's
@@ -52,6 +53,7 @@ private:
     std::int32_t fftOrder = 0;
     std::int32_t hopSize = 0;
     std::shared_ptr<const tiltengine::AnalysisTables> tables; // window, transform and bin tables
+    tiltengine::ShelfKernel kernel;                           // the per-sample loop for this processor
     std::vector<float> historyLeft, historyRight;             // the dry input is float: nothing is lost
     tiltengine::SplitComplex fftBuffer;                       // N complex values; the frame power lands in re
     std::vector<double> averagePower;
