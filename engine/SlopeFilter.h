@@ -16,11 +16,12 @@ constexpr std::array<double, numShelfPairs> CORNER_WEIGHTS{1.087341, 0.646918, 1
 // Sum of CORNER_WEIGHTS: the cascade's gain at the pivot is tilt x this, in dB.
 constexpr double cornerWeightSum = CORNER_WEIGHTS[0] + CORNER_WEIGHTS[1] + CORNER_WEIGHTS[2];
 
-// The parts of the design that depend on the tilt alone, per pair: the linear high-frequency gain
-// e = 10^(CORNER_WEIGHTS[i] x tilt / 20), r0 = sqrt e and e^2.
+// The parts of the design that depend on the tilt alone, per shelf k (pair i = k / 2; two more
+// lanes pad the six to eight): the linear high-frequency gain e = 10^(CORNER_WEIGHTS[i] x tilt / 20),
+// r0 = sqrt e and e^2.
 struct SlopeTiltTerms
 {
-    double e[numShelfPairs], r0[numShelfPairs], e2[numShelfPairs];
+    alignas (32) double e[8], r0[8], e2[8];
 };
 SlopeTiltTerms slopeTiltTerms (double tilt);
 
@@ -30,6 +31,10 @@ SlopeTiltTerms slopeTiltTerms (double tilt);
 // fm = min(c, 0.4 rate). The two shelves of a pair are designed side by side in one lane pair.
 void designShelves (double sampleRate, double log2Pivot, const SlopeTiltTerms& terms, double* coef,
                     double* mix);
+
+// The AVX build of the same design (pivotHz = 2^log2Pivot), for processors that have AVX.
+void designShelvesAvx (double sampleRate, double pivotHz, const SlopeTiltTerms& terms, double* coef,
+                       double* mix);
 
 // The same for a tilt in dB/oct.
 void designSlope (double sampleRate, double log2Pivot, double tilt, std::array<double, 6>& coef,
