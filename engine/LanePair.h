@@ -45,6 +45,11 @@ struct ScalarPair
     }
     static ScalarPair sqrt (ScalarPair x) { return {std::sqrt (x.a), std::sqrt (x.b)}; }
     static ScalarPair abs (ScalarPair x) { return {std::fabs (x.a), std::fabs (x.b)}; }
+    // x <= limit ? a : b, per lane.
+    static ScalarPair choose (ScalarPair x, ScalarPair limit, ScalarPair a, ScalarPair b)
+    {
+        return {x.a <= limit.a ? a.a : b.a, x.b <= limit.b ? a.b : b.b};
+    }
 
     // Two floats widened, non-finite values replaced by 0.
     static ScalarPair fromFloats (float x0, float x1)
@@ -82,6 +87,11 @@ struct Sse2Pair
     static Sse2Pair max (Sse2Pair x, Sse2Pair y) { return {_mm_max_pd (y.v, x.v)}; }
     static Sse2Pair sqrt (Sse2Pair x) { return {_mm_sqrt_pd (x.v)}; }
     static Sse2Pair abs (Sse2Pair x) { return {_mm_andnot_pd (_mm_set1_pd (-0.0), x.v)}; }
+    static Sse2Pair choose (Sse2Pair x, Sse2Pair limit, Sse2Pair a, Sse2Pair b)
+    {
+        const __m128d m = _mm_cmple_pd (x.v, limit.v);
+        return {_mm_or_pd (_mm_and_pd (m, a.v), _mm_andnot_pd (m, b.v))};
+    }
 
     // x - x is 0 for a finite x and NaN for an infinity or a NaN: the mask keeps finite lanes.
     static Sse2Pair fromFloats (float x0, float x1)

@@ -3,7 +3,7 @@
 // The shelf design's lane-wise core, shared by the baseline build and the AVX build of it (which is
 // compiled as a file of its own, with -mavx). Internal linkage in each file that includes it, so
 // the two builds never stand in for each other at link time. Pair is a lane type with +, -, *, /,
-// min, sqrt, load (aligned), both and store; every lane gets the same IEEE operations.
+// min, max, sqrt, choose, load (aligned), both and store; every lane gets the same IEEE operations.
 
 #include "engine/SlopeFilter.h"
 
@@ -13,14 +13,23 @@ namespace
 {
 constexpr double designPi = 3.141592653589793238462643383279502884;
 
-// tan x = x / (1 - x^2 / (3 - x^2 / (5 - ... x^2 / 19))), evaluated from the innermost term.
-template <typename Pair> inline __attribute__ ((always_inline)) Pair tanByContinuedFraction (Pair x)
+// tan x for 0 <= x <= 0.4 pi: a rational approximation of tan y on y = min(x, pi/2 - x) <= pi/4,
+// tan y = y + y z P(z) / Q(z) with z = y^2 (the coefficients of Moshier's Cephes library), and
+// for x > pi/4 its reciprocal. Within 3 units in the last place of the correctly rounded value.
+template <typename Pair> inline __attribute__ ((always_inline)) Pair designTan (Pair x)
 {
-    const Pair x2 = x * x;
-    Pair d = Pair::both (19.0);
-    for (int k = 9; k >= 1; --k)
-        d = Pair::both (2.0 * k - 1.0) - x2 / d;
-    return x / d;
+    const Pair y = Pair::min (x, Pair::both (0.5 * designPi) - x);
+    const Pair z = y * y;
+    const Pair p = (Pair::both (-1.30936939181383777646e4) * z + Pair::both (1.15351664838587416140e6)) * z +
+                   Pair::both (-1.79565251976484877988e7);
+    const Pair q =
+        (((z + Pair::both (1.36812963470692954678e4)) * z + Pair::both (-1.32089234440210967447e6)) * z +
+         Pair::both (2.50083801823357915839e7)) *
+            z +
+        Pair::both (-5.38695755929454629881e7);
+    const Pair n = y * q + y * (z * p); // tan y = n / q
+    const Pair quarter = Pair::both (0.25 * designPi);
+    return Pair::choose (x, quarter, n, q) / Pair::choose (x, quarter, q, n);
 }
 
 // 2^-CORNER_OCTAVES[i] and 2^+CORNER_OCTAVES[i]: the corners of shelves 2i and 2i + 1 relative to
@@ -30,31 +39,33 @@ alignas (32) const double cornerRatios[8] = {
     0.17677669529663688110, 5.65685424949238019521, 0.17677669529663688110, 5.65685424949238019521,
 };
 
-// Shelves `first` to `first + lanes - 1` (lanes = the width of V), into coef and mix at `first`.
+// Shelves first .. first + width - 1 of the design, into coef and mix at first. With e the shelf's
+// high-frequency gain, c its corner, wc = sqrt(e) c, l = (rate / 2) / wc, fm = min(c, 0.4 rate),
+// q = fm / wc and p = q^2 / (q^2 + 1), the design is
+//   o = sqrt((l^2 / (l^2 + 1) - p) / p), t = tan(pi fm / rate), coef = o t / (o t + 1),
+//   mix = sqrt((e^2 l^2 + 1) / (l^2 + 1)) - 1,
+// computed here with u = 1 / l^2 = 4 e c^2 / rate^2 and g = 1 / q^2 + ... as
+//   o = sqrt((g - u) / (1 + u)), g = e c^2 / fm^2 = max(e, 1.5625 u),
+//   mix = sqrt((e^2 + u) / (1 + u)) - 1,
+// the same values with three divisions, two of them side by side, instead of seven in a row.
 template <typename Pair>
 inline __attribute__ ((always_inline)) void designLanes (double sampleRate, double pivotHz,
                                                          const SlopeTiltTerms& terms, int first, double* coef,
                                                          double* mix)
 {
-    const Pair half = Pair::both (0.5 * sampleRate), top = Pair::both (0.4 * sampleRate);
-    const Pair rate = Pair::both (sampleRate), one = Pair::both (1.0), piPair = Pair::both (designPi);
-    {
-        const int i = first;
-        const Pair c = Pair::both (pivotHz) * Pair::load (cornerRatios + i); // corners (Hz)
-        const Pair r0 = Pair::load (terms.r0 + i), e2 = Pair::load (terms.e2 + i);
-        const Pair wc = r0 * c;             // prototype pole frequency
-        const Pair l = half / wc;           // Nyquist relative to the pole
-        const Pair fm = Pair::min (top, c); // where the high-pass response is matched
-        const Pair q = fm / wc;
-        const Pair p = q * q / (q * q + one); // prototype high-pass power at fm
-        const Pair l2 = l * l;
-        const Pair o = Pair::sqrt ((l2 / (l2 + one) - p) / p);
-        const Pair t = tanByContinuedFraction (piPair * fm / rate);
-        const Pair ot = o * t;
-        (ot / (ot + one)).store (coef + i);
-        (Pair::sqrt ((e2 * l * l + one) / (l2 + one)) - one).store (mix + i); // 1 + mix: gain at Nyquist
-    }
+    const Pair one = Pair::both (1.0);
+    const Pair c = Pair::both (pivotHz) * Pair::load (cornerRatios + first); // corners (Hz)
+    const Pair e = Pair::load (terms.e + first), e2 = Pair::load (terms.e2 + first);
+    const Pair u = e * Pair::both (4.0 / (sampleRate * sampleRate)) * (c * c);
+    const Pair fm = Pair::min (Pair::both (0.4 * sampleRate), c); // where the high-pass response is matched
+    const Pair g = Pair::max (e, Pair::both (1.5625) * u);
+    const Pair inverse = one / (one + u);
+    const Pair o = Pair::sqrt ((g - u) * inverse);
+    const Pair ot = o * designTan (fm * Pair::both (designPi / sampleRate));
+    (ot / (ot + one)).store (coef + first);
+    // 1 + mix: the gain at Nyquist; divided, not multiplied by the inverse, so that e = 1 (tilt 0)
+    // gives exactly 0.
+    (Pair::sqrt ((e2 + u) / (one + u)) - one).store (mix + first);
 }
-
 } // namespace
 } // namespace tiltengine

@@ -24,7 +24,12 @@ struct Avx4
     friend Avx4 operator* (Avx4 x, Avx4 y) { return {_mm256_mul_pd (x.v, y.v)}; }
     friend Avx4 operator/ (Avx4 x, Avx4 y) { return {_mm256_div_pd (x.v, y.v)}; }
     static Avx4 min (Avx4 x, Avx4 y) { return {_mm256_min_pd (y.v, x.v)}; } // y < x ? y : x
+    static Avx4 max (Avx4 x, Avx4 y) { return {_mm256_max_pd (y.v, x.v)}; } // y > x ? y : x
     static Avx4 sqrt (Avx4 x) { return {_mm256_sqrt_pd (x.v)}; }
+    static Avx4 choose (Avx4 x, Avx4 limit, Avx4 a, Avx4 b) // x <= limit ? a : b
+    {
+        return {_mm256_blendv_pd (b.v, a.v, _mm256_cmp_pd (x.v, limit.v, _CMP_LE_OQ))};
+    }
 };
 } // namespace
 

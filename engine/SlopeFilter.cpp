@@ -50,6 +50,14 @@ void designSlope (double sampleRate, double log2Pivot, double tilt, std::array<d
 
 double tanOfDesignAngle (double x)
 {
-    return tanByContinuedFraction (ScalarPair::both (x)).lane0();
+    return designTan (ScalarPair::both (x)).lane0();
+}
+
+void designShelvesPortable (double sampleRate, double log2Pivot, const SlopeTiltTerms& terms, double* coef,
+                            double* mix)
+{
+    const double pivotHz = std::exp2 (log2Pivot);
+    for (int first = 0; first < numShelves; first += 2)
+        designLanes<ScalarPair> (sampleRate, pivotHz, terms, first, coef, mix);
 }
 } // namespace tiltengine

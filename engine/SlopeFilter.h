@@ -40,8 +40,11 @@ void designShelvesAvx (double sampleRate, double pivotHz, const SlopeTiltTerms& 
 void designSlope (double sampleRate, double log2Pivot, double tilt, std::array<double, 6>& coef,
                   std::array<double, 6>& mix);
 
-// tan x for 0 <= x <= 0.4 pi (the design's range) by Lambert's continued fraction to depth 9,
-// within 3 units in the last place of the correctly rounded value.
+// The design in the portable lane pair, for tests that hold the fast builds to it.
+void designShelvesPortable (double sampleRate, double log2Pivot, const SlopeTiltTerms& terms, double* coef,
+                            double* mix);
+
+// The design's tangent, for 0 <= x <= 0.4 pi.
 double tanOfDesignAngle (double x);
 
 // One sample through the six shelves, in order, with one channel's integrator states.
