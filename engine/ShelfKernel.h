@@ -22,6 +22,15 @@ struct ShelfRun
     double* peak;                       // largest |dry input| per lane, raised
 };
 
+// One shelf on x with state s: v = (x - s) a; lp = v + s; s' = lp + v; x' = x + m (x - lp).
+template <typename Pair> inline __attribute__ ((always_inline)) void shelf (Pair& x, Pair& s, Pair a, Pair m)
+{
+    const Pair v = (x - s) * a;
+    const Pair lp = v + s;
+    s = lp + v;
+    x = x + m * (x - lp);
+}
+
 // x = the sample widened, non-finite as 0; y = the six shelves on x; the sample = y x gain, limited
 // to the float range before rounding, so no finite input rounds to infinity.
 template <typename Pair, bool stereo>
@@ -33,27 +42,40 @@ inline __attribute__ ((always_inline)) void runShelfPair (const ShelfRun& r)
     for (int k = 0; k < numShelves; ++k)
         s[k] = Pair::load (r.state[k]);
     Pair peak = Pair::load (r.peak);
-    for (int i = 0; i < r.count; ++i)
+    // In two halves of three shelves, each over the whole run (at most one control interval): the
+    // same operations on every sample, in an order that gives the processor two shorter chains of
+    // dependent operations to overlap instead of one long one.
+    constexpr int maxRun = 8;
+    Pair middle[maxRun];
+    for (int start = 0; start < r.count; start += maxRun)
     {
-        Pair x = Pair::fromFloats (r.left[i], stereo ? r.right[i] : 0.0f);
-        peak = Pair::max (peak, Pair::abs (x));
-        float dryLeft, dryRight;
-        x.toFloats (dryLeft, dryRight);
-        r.historyLeft[i] = dryLeft;
-        r.historyRight[i] = dryRight;
-        for (int k = 0; k < numShelves; ++k)
+        const int count = r.count - start < maxRun ? r.count - start : maxRun;
+        for (int j = 0; j < count; ++j)
         {
-            const Pair v = (x - s[k]) * Pair::loadAligned (r.coef[k]);
-            const Pair lp = v + s[k];
-            s[k] = lp + v;
-            x = x + Pair::loadAligned (r.mix[k]) * (x - lp);
+            const int i = start + j;
+            Pair x = Pair::fromFloats (r.left[i], stereo ? r.right[i] : 0.0f);
+            peak = Pair::max (peak, Pair::abs (x));
+            float dryLeft, dryRight;
+            x.toFloats (dryLeft, dryRight);
+            r.historyLeft[i] = dryLeft;
+            r.historyRight[i] = dryRight;
+            for (int k = 0; k < numShelves / 2; ++k)
+                shelf (x, s[k], Pair::loadAligned (r.coef[k]), Pair::loadAligned (r.mix[k]));
+            middle[j] = x;
         }
-        const Pair y = Pair::min (Pair::max (x * Pair::load (r.gain[i]), low), high);
-        float outLeft, outRight;
-        y.toFloats (outLeft, outRight);
-        r.left[i] = outLeft;
-        if (stereo)
-            r.right[i] = outRight;
+        for (int j = 0; j < count; ++j)
+        {
+            const int i = start + j;
+            Pair x = middle[j];
+            for (int k = numShelves / 2; k < numShelves; ++k)
+                shelf (x, s[k], Pair::loadAligned (r.coef[k]), Pair::loadAligned (r.mix[k]));
+            const Pair y = Pair::min (Pair::max (x * Pair::load (r.gain[i]), low), high);
+            float outLeft, outRight;
+            y.toFloats (outLeft, outRight);
+            r.left[i] = outLeft;
+            if (stereo)
+                r.right[i] = outRight;
+        }
     }
     for (int k = 0; k < numShelves; ++k)
         s[k].store (r.state[k]);
