@@ -160,8 +160,17 @@ void TiltEngine::controlStep()
         fadeGain[j][0] = fadeGain[j][1] = previousGain + change * (j + 1) * 0.125;
 }
 
+bool TiltEngine::outputSumOfSquares (int channel, double& sum) const
+{
+    if (channel < 0 || channel >= channelsFiltered)
+        return false;
+    sum = outputSquares[channel];
+    return true;
+}
+
 void TiltEngine::process (float* const* channels, int numChannels, int numSamples)
 {
+    channelsFiltered = 0;
     if (channels == nullptr || numSamples <= 0 || fftSize == 0)
         return;
     int c = std::clamp (numChannels, 0, maxChannels);
@@ -169,6 +178,8 @@ void TiltEngine::process (float* const* channels, int numChannels, int numSample
         return;
     if (c == 2 && channels[1] == nullptr) // a missing second buffer is treated as a mono call
         c = 1;
+    channelsFiltered = c;
+    outputSquares[0] = outputSquares[1] = 0.0;
 
     int i = 0;
     while (i < numSamples)
@@ -193,7 +204,8 @@ void TiltEngine::process (float* const* channels, int numChannels, int numSample
                                      fadeGain + fadePos,
                                      historyLeft.data() + historyPos,
                                      historyRight.data() + historyPos,
-                                     peakLanes};
+                                     peakLanes,
+                                     outputSquares};
         (c == 2 ? kernel.stereo : kernel.mono) (r);
 
         i += run;

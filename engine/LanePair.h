@@ -62,6 +62,12 @@ struct ScalarPair
         x0 = static_cast<float> (a);
         x1 = static_cast<float> (b);
     }
+    // toFloats, and the two floats' squares (rounded to float) widened.
+    ScalarPair toFloatsAndSquares (float& x0, float& x1) const
+    {
+        toFloats (x0, x1);
+        return {static_cast<double> (x0 * x0), static_cast<double> (x1 * x1)};
+    }
 };
 
 #if defined(__SSE2__)
@@ -105,6 +111,13 @@ struct Sse2Pair
         const __m128 f = _mm_cvtpd_ps (v);
         _mm_store_ss (&x0, f);
         _mm_store_ss (&x1, _mm_shuffle_ps (f, f, 1));
+    }
+    Sse2Pair toFloatsAndSquares (float& x0, float& x1) const
+    {
+        const __m128 f = _mm_cvtpd_ps (v);
+        _mm_store_ss (&x0, f);
+        _mm_store_ss (&x1, _mm_shuffle_ps (f, f, 1));
+        return {_mm_cvtps_pd (_mm_mul_ps (f, f))};
     }
 };
 

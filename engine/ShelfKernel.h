@@ -20,6 +20,7 @@ struct ShelfRun
     float* historyLeft;                 // dry input, non-finite samples as 0
     float* historyRight;                // (zeros for a mono run)
     double* peak;                       // largest |dry input| per lane, raised
+    double* squares;                    // per lane: the sum of the output's squares, added to
 };
 
 // One shelf on x with state s: v = (x - s) a; lp = v + s; s' = lp + v; x' = x + m (x - lp).
@@ -32,7 +33,8 @@ template <typename Pair> inline __attribute__ ((always_inline)) void shelf (Pair
 }
 
 // x = the sample widened, non-finite as 0; y = the six shelves on x; the sample = y x gain, limited
-// to the float range before rounding, so no finite input rounds to infinity.
+// to the float range before rounding, so no finite input rounds to infinity. Each output sample's
+// square, formed in single precision, is added in double to its lane's sum.
 template <typename Pair, bool stereo>
 inline __attribute__ ((always_inline)) void runShelfPair (const ShelfRun& r)
 {
@@ -41,7 +43,7 @@ inline __attribute__ ((always_inline)) void runShelfPair (const ShelfRun& r)
     Pair s[numShelves];
     for (int k = 0; k < numShelves; ++k)
         s[k] = Pair::load (r.state[k]);
-    Pair peak = Pair::load (r.peak);
+    Pair peak = Pair::load (r.peak), squares = Pair::load (r.squares);
     // In two halves of three shelves, each over the whole run (at most one control interval): the
     // same operations on every sample, in an order that gives the processor two shorter chains of
     // dependent operations to overlap instead of one long one.
@@ -71,7 +73,7 @@ inline __attribute__ ((always_inline)) void runShelfPair (const ShelfRun& r)
                 shelf (x, s[k], Pair::loadAligned (r.coef[k]), Pair::loadAligned (r.mix[k]));
             const Pair y = Pair::min (Pair::max (x * Pair::load (r.gain[i]), low), high);
             float outLeft, outRight;
-            y.toFloats (outLeft, outRight);
+            squares = squares + y.toFloatsAndSquares (outLeft, outRight);
             r.left[i] = outLeft;
             if (stereo)
                 r.right[i] = outRight;
@@ -80,6 +82,7 @@ inline __attribute__ ((always_inline)) void runShelfPair (const ShelfRun& r)
     for (int k = 0; k < numShelves; ++k)
         s[k].store (r.state[k]);
     peak.store (r.peak);
+    squares.store (r.squares);
 }
 // The run with the processor's best lane pair: SSE2, or the same SSE2 arithmetic in AVX's
 // three-operand encoding where the processor has AVX (chosen once, in prepare), or the scalar pair

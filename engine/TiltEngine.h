@@ -38,6 +38,10 @@ public:
     void setPivotHz (double hz);
     // Filters channels 0 and 1 in place; more channels are left alone.
     SLANTWELL_NONBLOCKING void process (float* const* channels, int numChannels, int numSamples);
+    // After process: the sum of the squares of channel c's output samples (each square formed in
+    // single precision, summed in double in sample order). False when the call left channel c
+    // untouched (unprepared engine, no buffer, a channel beyond those filtered).
+    bool outputSumOfSquares (int channel, double& sum) const;
     bool hasPivotEstimate() const { return estimated; }
     double currentPivotHz() const;
 
@@ -62,6 +66,8 @@ private:
     std::int32_t hopIndex = 0;
     double hopPeak[4] = {};   // largest input magnitude of each of the last four hops
     double peakLanes[2] = {}; // of the hop in progress, per channel
+    alignas (16) double outputSquares[2] = {};
+    int channelsFiltered = 0; // by the last process call
     bool averaging = false;
     bool estimated = false;
     bool gainFresh = true;

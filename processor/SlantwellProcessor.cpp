@@ -105,16 +105,20 @@ void SlantwellProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     if (engine.hasPivotEstimate())
         pivotHz.store ((float) engine.currentPivotHz(), std::memory_order_relaxed);
 
-    // Largest channel RMS of the output: squares in single precision, summed in double.
+    // Largest channel RMS of the output: squares in single precision, summed in double (by the
+    // engine as it writes the channels it filtered).
     float level = 0.0f;
     if (numSamples > 0 && ! buffer.hasBeenCleared())
     {
         for (int c = 0; c < processed; ++c)
         {
-            const float* x = buffer.getReadPointer (c);
             double sum = 0.0;
-            for (int i = 0; i < numSamples; ++i)
-                sum += (double) (x[i] * x[i]);
+            if (! engine.outputSumOfSquares (c, sum))
+            {
+                const float* x = buffer.getReadPointer (c);
+                for (int i = 0; i < numSamples; ++i)
+                    sum += (double) (x[i] * x[i]);
+            }
             level = juce::jmax (level, (float) std::sqrt (sum / numSamples));
         }
     }

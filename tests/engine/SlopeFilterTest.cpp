@@ -204,7 +204,8 @@ TEST (SlopeFilter, DesignTangentIsWithinAFewUlpsOverItsRange)
 TEST (SlopeFilter, FastShelfLoopMatchesThePortableOneAndRunShelves)
 {
     // The processor's fastest lane pair and the portable pair run the same per-lane arithmetic:
-    // equal output bits, states, history and peaks, and each lane equals runShelves on its channel.
+    // equal output bits, states, history, peaks and level sums, and each lane equals runShelves on its
+    // channel.
     std::mt19937 random (5);
     std::uniform_real_distribution<double> unit (0.0, 1.0);
     for (const bool stereo : {true, false})
@@ -224,13 +225,13 @@ TEST (SlopeFilter, FastShelfLoopMatchesThePortableOneAndRunShelves)
         struct Result
         {
             std::vector<float> l, r, hl, hr;
-            double state[6][2], peak[2];
+            double state[6][2], peak[2], squares[2];
         };
         auto run = [&] (const tiltengine::ShelfKernel& kernel)
         {
-            Result x{left, right, std::vector<float> (64), std::vector<float> (64), {}, {}};
-            const tiltengine::ShelfRun r{x.l.data(), x.r.data(), 64,          coef,        mix,
-                                         x.state,    gain,       x.hl.data(), x.hr.data(), x.peak};
+            Result x{left, right, std::vector<float> (64), std::vector<float> (64), {}, {}, {}};
+            const tiltengine::ShelfRun r{x.l.data(), x.r.data(),  64,          coef,   mix,      x.state,
+                                         gain,       x.hl.data(), x.hr.data(), x.peak, x.squares};
             (stereo ? kernel.stereo : kernel.mono) (r);
             return x;
         };
@@ -243,6 +244,13 @@ TEST (SlopeFilter, FastShelfLoopMatchesThePortableOneAndRunShelves)
         EXPECT_EQ (0, std::memcmp (fast.state, portable.state, sizeof (fast.state)));
         EXPECT_EQ (fast.peak[0], portable.peak[0]);
         EXPECT_EQ (fast.peak[1], portable.peak[1]);
+        EXPECT_EQ (fast.squares[0], portable.squares[0]);
+        EXPECT_EQ (fast.squares[1], portable.squares[1]);
+        // The level sum as the processor defines it: squares in single precision, summed in double.
+        double sumLeft = 0.0;
+        for (const float y : fast.l)
+            sumLeft += static_cast<double> (y * y);
+        EXPECT_EQ (fast.squares[0], sumLeft);
 
         double c[6], m[6], s[6] = {};
         for (int k = 0; k < 6; ++k)
