@@ -165,3 +165,25 @@ BENCHMARK (BM_Block64)
     ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
 } // namespace
+
+namespace
+{
+// A second engine at a rate already in use (the tables are shared, so only its own buffers are
+// made and cleared): construction and prepare, then destruction outside the timing.
+void BM_PrepareAnotherInstance (benchmark::State& state)
+{
+    const double rate = static_cast<double> (state.range (0));
+    TiltEngine first;
+    first.prepare (rate);
+    for (auto _ : state)
+    {
+        auto* engine = new TiltEngine;
+        engine->prepare (rate);
+        benchmark::DoNotOptimize (engine);
+        state.PauseTiming();
+        delete engine;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (BM_PrepareAnotherInstance)->Arg (48000)->Arg (192000)->Unit (benchmark::kMicrosecond);
+} // namespace
