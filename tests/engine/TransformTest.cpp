@@ -5,6 +5,7 @@
 
 #include "EngineTestSignals.h"
 
+#include "tests/support/Radix2Reference.h"
 #include "tests/support/TiltEngineProbe.h"
 
 #include <gtest/gtest.h>
@@ -40,42 +41,6 @@ Complex directBin (const std::vector<Complex>& x, size_t k,
     return {static_cast<double> (sum.real()), static_cast<double> (sum.imag())};
 }
 
-// Radix-2, decimation in time over bit-reversed input, with twiddles[j] = e^(-2 pi i j / N).
-std::vector<Complex> textbookRadix2 (const std::vector<Complex>& x)
-{
-    const size_t n = x.size();
-    int order = 0;
-    while ((size_t{1} << order) < n)
-        ++order;
-    std::vector<Complex> tw (n / 2), a (n);
-    for (size_t j = 0; j < n / 2; ++j)
-    {
-        const double angle = static_cast<double> (j) * (-2.0 * pi) / static_cast<double> (n);
-        tw[j] = {std::cos (angle), std::sin (angle)};
-    }
-    for (size_t j = 0; j < n; ++j)
-    {
-        size_t r = 0;
-        for (int b = 0; b < order; ++b)
-            r |= ((j >> b) & 1) << (order - 1 - b);
-        a[r] = x[j];
-    }
-    for (size_t len = 2; len <= n; len *= 2)
-    {
-        const size_t stride = n / len;
-        for (size_t b = 0; b < n; b += len)
-            for (size_t j = 0; j < len / 2; ++j)
-            {
-                const Complex w = tw[j * stride];
-                const Complex t =
-                    Complex (w.real() * a[b + j + len / 2].real() - w.imag() * a[b + j + len / 2].imag(),
-                             w.real() * a[b + j + len / 2].imag() + w.imag() * a[b + j + len / 2].real());
-                a[b + j + len / 2] = a[b + j] - t;
-                a[b + j] = a[b + j] + t;
-            }
-    }
-    return a;
-}
 } // namespace
 
 TEST (Transform, MatchesDirectDftAndRadix2ForEverySupportedLength)
@@ -126,7 +91,7 @@ TEST (Transform, MatchesDirectDftAndRadix2ForEverySupportedLength)
             worst = std::max (worst, std::abs (Complex (outRe[k], outIm[k]) - directBin (x, k, roots)));
         EXPECT_LT (worst / binScale, 1e-9) << "N = " << n;
 
-        const auto reference = textbookRadix2 (x);
+        const auto reference = testing_support::Radix2Reference (n).transform (x);
         double worstRadix2 = 0.0;
         for (size_t k = 0; k < n; ++k)
             worstRadix2 = std::max (worstRadix2, std::abs (Complex (outRe[k], outIm[k]) - reference[k]));
