@@ -14,6 +14,7 @@ namespace
 const double log2MinPivot = std::log2 (TiltEngine::minPivotHz);
 const double log2MaxPivot = std::log2 (TiltEngine::maxPivotHz);
 const double log2DefaultPivot = std::log2 (1000.0);
+constexpr double perControlSample = 1.0 / TiltEngine::controlInterval; // 0.125, exactly
 } // namespace
 
 void TiltEngine::prepare (double rate)
@@ -35,9 +36,9 @@ void TiltEngine::prepare (double rate)
     averageCoef = -std::expm1 (-hopSize / (2.0 * rate)); // 2 s time constant, per hop
 
     const double controlSeconds = controlInterval / rate;
-    pivotGlideCoef = -std::expm1 (-2.0 * controlSeconds); // 1 - e^(-16 / rate): 0.5 s one-pole
-    pivotMaxStep = 4.0 * controlSeconds;                  // 4 octaves per second
-    const double ramp = std::round (rate * 0.05 * 0.125); // 50 ms in control steps
+    pivotGlideCoef = -std::expm1 (-2.0 * controlSeconds);            // 1 - e^(-16 / rate): 0.5 s one-pole
+    pivotMaxStep = 4.0 * controlSeconds;                             // 4 octaves per second
+    const double ramp = std::round (rate * 0.05 * perControlSample); // 50 ms in control steps
     rampLength = static_cast<std::int32_t> (
         std::clamp (ramp, 1.0, static_cast<double> (std::numeric_limits<std::int32_t>::max())));
 
@@ -157,7 +158,7 @@ void TiltEngine::controlStep()
     fadePos = 0;
     const double change = makeupGain - previousGain;
     for (int j = 0; j < controlInterval; ++j)
-        fadeGain[j][0] = fadeGain[j][1] = previousGain + change * (j + 1) * 0.125;
+        fadeGain[j][0] = fadeGain[j][1] = previousGain + change * (j + 1) * perControlSample;
 }
 
 bool TiltEngine::outputSumOfSquares (int channel, double& sum) const

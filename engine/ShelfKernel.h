@@ -47,7 +47,7 @@ inline __attribute__ ((always_inline)) void runShelfPair (const ShelfRun& r)
     // In two halves of three shelves, each over the whole run (at most one control interval): the
     // same operations on every sample, in an order that gives the processor two shorter chains of
     // dependent operations to overlap instead of one long one.
-    constexpr int maxRun = 8;
+    constexpr int maxRun = 8; // a run never spans a control step, so this is one block in practice
     Pair middle[maxRun];
     for (int start = 0; start < r.count; start += maxRun)
     {

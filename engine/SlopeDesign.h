@@ -34,7 +34,7 @@ template <typename Pair> inline __attribute__ ((always_inline)) Pair designTan (
 
 // 2^-CORNER_OCTAVES[i] and 2^+CORNER_OCTAVES[i]: the corners of shelves 2i and 2i + 1 relative to
 // the pivot (two more lanes pad the six to eight).
-alignas (32) const double cornerRatios[8] = {
+alignas (32) const double cornerRatios[numShelfLanes] = {
     0.70710678118654752440, 1.41421356237309504880, 0.35355339059327376220, 2.82842712474619009760,
     0.17677669529663688110, 5.65685424949238019521, 0.17677669529663688110, 5.65685424949238019521,
 };

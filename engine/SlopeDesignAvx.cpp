@@ -36,7 +36,7 @@ struct Avx4
 void designShelvesAvx (double sampleRate, double pivotHz, const SlopeTiltTerms& terms, double* coef,
                        double* mix)
 {
-    alignas (32) double c[8], m[8];
+    alignas (32) double c[numShelfLanes], m[numShelfLanes];
     designLanes<Avx4> (sampleRate, pivotHz, terms, 0, c, m);
     designLanes<Avx4> (sampleRate, pivotHz, terms, 4, c, m);
     for (int k = 0; k < numShelves; ++k)

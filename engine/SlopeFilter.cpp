@@ -21,7 +21,7 @@ void designBaseline (double sampleRate, double pivotHz, const SlopeTiltTerms& te
 SlopeTiltTerms slopeTiltTerms (double tilt)
 {
     SlopeTiltTerms terms{};
-    for (int k = 0; k < 8; ++k)
+    for (int k = 0; k < numShelfLanes; ++k)
     {
         const auto i = static_cast<size_t> (std::min (k, numShelves - 1) / 2);
         terms.e[k] = std::pow (10.0, CORNER_WEIGHTS[i] * tilt / 20.0);
@@ -42,8 +42,8 @@ void designShelves (double sampleRate, double log2Pivot, const SlopeTiltTerms& t
     designBaseline (sampleRate, pivotHz, terms, coef, mix);
 }
 
-void designSlope (double sampleRate, double log2Pivot, double tilt, std::array<double, 6>& coef,
-                  std::array<double, 6>& mix)
+void designSlope (double sampleRate, double log2Pivot, double tilt, std::array<double, numShelves>& coef,
+                  std::array<double, numShelves>& mix)
 {
     designShelves (sampleRate, log2Pivot, slopeTiltTerms (tilt), coef.data(), mix.data());
 }

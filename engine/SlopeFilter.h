@@ -7,6 +7,7 @@ namespace tiltengine
 {
 constexpr int numShelfPairs = 3;
 constexpr int numShelves = 2 * numShelfPairs;
+constexpr int numShelfLanes = 8; // the six shelves padded to two groups of four lanes
 
 // Octaves from the pivot to the corners of pair i.
 constexpr std::array<double, numShelfPairs> CORNER_OCTAVES{0.5, 1.5, 2.5};
@@ -21,7 +22,7 @@ constexpr double cornerWeightSum = CORNER_WEIGHTS[0] + CORNER_WEIGHTS[1] + CORNE
 // r0 = sqrt e and e^2.
 struct SlopeTiltTerms
 {
-    alignas (32) double e[8], r0[8], e2[8];
+    alignas (32) double e[numShelfLanes], r0[numShelfLanes], e2[numShelfLanes];
 };
 SlopeTiltTerms slopeTiltTerms (double tilt);
 
@@ -37,8 +38,8 @@ void designShelvesAvx (double sampleRate, double pivotHz, const SlopeTiltTerms& 
                        double* mix);
 
 // The same for a tilt in dB/oct.
-void designSlope (double sampleRate, double log2Pivot, double tilt, std::array<double, 6>& coef,
-                  std::array<double, 6>& mix);
+void designSlope (double sampleRate, double log2Pivot, double tilt, std::array<double, numShelves>& coef,
+                  std::array<double, numShelves>& mix);
 
 // The design in the portable lane pair, for tests that hold the fast builds to it.
 void designShelvesPortable (double sampleRate, double log2Pivot, const SlopeTiltTerms& terms, double* coef,
@@ -51,7 +52,7 @@ double tanOfDesignAngle (double x);
 // Per shelf: v = (x - s) a; lp = v + s; s' = lp + v; x' = x + m (x - lp).
 inline double runShelves (double x, const double* coef, const double* mix, double* state)
 {
-    for (int k = 0; k < 6; ++k)
+    for (int k = 0; k < numShelves; ++k)
     {
         const double s = state[k];
         const double v = (x - s) * coef[k];

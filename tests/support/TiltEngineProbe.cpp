@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-std::array<double, 6> TiltEngineProbe::getShelfCoef() const
+std::array<double, TiltEngine::numShelves> TiltEngineProbe::getShelfCoef() const
 {
-    std::array<double, 6> v{};
+    std::array<double, TiltEngine::numShelves> v{};
     for (size_t k = 0; k < v.size(); ++k)
         v[k] = engine.shelfCoef[k][0];
     return v;
 }
 
-std::array<double, 6> TiltEngineProbe::getShelfMix() const
+std::array<double, TiltEngine::numShelves> TiltEngineProbe::getShelfMix() const
 {
-    std::array<double, 6> v{};
+    std::array<double, TiltEngine::numShelves> v{};
     for (size_t k = 0; k < v.size(); ++k)
         v[k] = engine.shelfMix[k][0];
     return v;

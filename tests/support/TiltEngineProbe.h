@@ -33,8 +33,8 @@ public:
     double getTargetLog2Pivot() const { return engine.targetLog2Pivot; }
     double getLog2Pivot() const { return engine.log2Pivot; }
     int getHistoryPos() const { return engine.historyPos; }
-    std::array<double, 6> getShelfCoef() const;
-    std::array<double, 6> getShelfMix() const;
+    std::array<double, TiltEngine::numShelves> getShelfCoef() const;
+    std::array<double, TiltEngine::numShelves> getShelfMix() const;
     // The engine's read-only tables: shared by every engine prepared at the same rate.
     const void* tablesIdentity() const { return engine.tables.get(); }
     long tablesUseCount() const { return engine.tables.use_count(); }
