@@ -18,7 +18,7 @@ for rate in 48000 192000; do
     for block in 64 512 1024; do
         a=$(count slantwell "$rate" "$block")
         b=$(count fil4 "$rate" "$block")
-        printf '%8s %6s %16s %16s %8.3f\n' "$rate" "$block" "$a" "$b" "$(echo "$a / $b" | bc -l)"
+        printf '%8s %6s %16s %16s %8.3f\n' "$rate" "$block" "$a" "$b" "$(awk -v a="$a" -v b="$b" 'BEGIN { print a / b }')"
     done
 done
 echo "(instructions over $seconds s of stereo audio; per second of audio: divide by $seconds)"
