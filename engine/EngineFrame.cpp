@@ -24,7 +24,14 @@ void TiltEngine::prepare (double rate)
     sampleRate = rate;
 
     tables = tiltengine::analysisTablesFor (rate);
-    kernel = tiltengine::bestShelfKernel();
+    samplePath = SamplePath::portable;
+#if defined(__SSE2__)
+    samplePath = SamplePath::sse2;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (__builtin_cpu_supports ("avx"))
+        samplePath = SamplePath::avx;
+#endif
+#endif
     fftSize = tables->fftSize;
     fftOrder = tables->fftOrder;
     hopSize = tables->hopSize;
@@ -161,6 +168,93 @@ void TiltEngine::controlStep()
         fadeGain[j][0] = fadeGain[j][1] = previousGain + change * (j + 1) * perControlSample;
 }
 
+// The sample loop with the hot state in registers from the first sample of the call to the last:
+// runs between control steps, analyses and wraps of the history ring.
+template <typename Pair, bool stereo>
+inline __attribute__ ((always_inline)) void TiltEngine::processSamples (float* left, float* right,
+                                                                        int numSamples)
+{
+    tiltengine::ShelfLanes<Pair> lanes;
+    for (int k = 0; k < numShelves; ++k)
+        lanes.state[k] = Pair::load (shelfState[k]);
+    lanes.peak = Pair::load (peakLanes);
+    lanes.squares = Pair::both (0.0);
+
+    int i = 0;
+    while (i < numSamples)
+    {
+        if (stepCountdown <= 0)
+        {
+            controlStep();
+            stepCountdown = controlInterval;
+        }
+
+        // The longest run with no control step, no analysis and no wrap of the history ring.
+        const int run =
+            std::min ({numSamples - i, static_cast<int> (stepCountdown),
+                       static_cast<int> (hopSize - hopCounter), static_cast<int> (fftSize - historyPos)});
+        tiltengine::runShelfSamples<Pair, stereo> (
+            lanes, left + i, stereo ? right + i : nullptr, run, shelfCoef, shelfMix, fadeGain + fadePos,
+            historyLeft.data() + historyPos, historyRight.data() + historyPos);
+        i += run;
+        fadePos += run;
+        stepCountdown -= run;
+        historyPos += run;
+        if (historyPos == fftSize)
+            historyPos = 0;
+        hopCounter += run;
+        if (hopCounter == hopSize)
+        {
+            hopCounter = 0;
+            hopPeak[hopIndex] = std::max (lanes.peak.lane0(), lanes.peak.lane1());
+            hopIndex = (hopIndex + 1) & 3;
+            lanes.peak = Pair::both (0.0);
+            analyseFrame();
+        }
+    }
+
+    for (int k = 0; k < numShelves; ++k)
+        lanes.state[k].store (shelfState[k]);
+    lanes.peak.store (peakLanes);
+    lanes.squares.store (outputSquares);
+}
+
+void TiltEngine::processPortable (float* left, float* right, int numSamples)
+{
+    if (right != nullptr)
+        processSamples<tiltengine::ScalarPair, true> (left, right, numSamples);
+    else
+        processSamples<tiltengine::ScalarPair, false> (left, right, numSamples);
+}
+
+void TiltEngine::processSse2 (float* left, float* right, int numSamples)
+{
+#if defined(__SSE2__)
+    if (right != nullptr)
+        processSamples<tiltengine::Sse2Pair, true> (left, right, numSamples);
+    else
+        processSamples<tiltengine::Sse2Pair, false> (left, right, numSamples);
+#else
+    processPortable (left, right, numSamples);
+#endif
+}
+
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// The SSE2 arithmetic in AVX's three-operand encoding: fewer register copies, the same bits.
+__attribute__ ((target ("avx"))) void TiltEngine::processAvx (float* left, float* right, int numSamples)
+{
+    if (right != nullptr)
+        processSamples<tiltengine::Sse2Pair, true> (left, right, numSamples);
+    else
+        processSamples<tiltengine::Sse2Pair, false> (left, right, numSamples);
+}
+#else
+void TiltEngine::processAvx (float* left, float* right, int numSamples)
+{
+    processSse2 (left, right, numSamples);
+}
+#endif
+
 bool TiltEngine::outputSumOfSquares (int channel, double& sum) const
 {
     if (channel < 0 || channel >= channelsFiltered)
@@ -180,50 +274,20 @@ void TiltEngine::process (float* const* channels, int numChannels, int numSample
     if (c == 2 && channels[1] == nullptr) // a missing second buffer is treated as a mono call
         c = 1;
     channelsFiltered = c;
-    outputSquares[0] = outputSquares[1] = 0.0;
 
-    int i = 0;
-    while (i < numSamples)
+    float* left = channels[0];
+    float* right = c == 2 ? channels[1] : nullptr;
+    switch (samplePath)
     {
-        if (stepCountdown <= 0)
-        {
-            controlStep();
-            stepCountdown = controlInterval;
-        }
-
-        // The longest run with no control step, no analysis and no wrap of the history ring.
-        const int run =
-            std::min ({numSamples - i, static_cast<int> (stepCountdown),
-                       static_cast<int> (hopSize - hopCounter), static_cast<int> (fftSize - historyPos)});
-
-        const tiltengine::ShelfRun r{channels[0] + i,
-                                     c == 2 ? channels[1] + i : nullptr,
-                                     run,
-                                     shelfCoef,
-                                     shelfMix,
-                                     shelfState,
-                                     fadeGain + fadePos,
-                                     historyLeft.data() + historyPos,
-                                     historyRight.data() + historyPos,
-                                     peakLanes,
-                                     outputSquares};
-        (c == 2 ? kernel.stereo : kernel.mono) (r);
-
-        i += run;
-        fadePos += run;
-        stepCountdown -= run;
-        historyPos += run;
-        if (historyPos == fftSize)
-            historyPos = 0;
-        hopCounter += run;
-        if (hopCounter == hopSize)
-        {
-            hopCounter = 0;
-            hopPeak[hopIndex] = std::max (peakLanes[0], peakLanes[1]);
-            hopIndex = (hopIndex + 1) & 3;
-            peakLanes[0] = peakLanes[1] = 0.0;
-            analyseFrame();
-        }
+    case SamplePath::avx:
+        processAvx (left, right, numSamples);
+        break;
+    case SamplePath::sse2:
+        processSse2 (left, right, numSamples);
+        break;
+    case SamplePath::portable:
+        processPortable (left, right, numSamples);
+        break;
     }
 
     if (c < 2) // an unused channel carries no stale state forward

@@ -48,6 +48,10 @@ public:
 private:
     friend class TiltEngineProbe; // measurement views for tests and benchmarks (tests/support)
 
+    template <typename Pair, bool stereo> void processSamples (float* left, float* right, int numSamples);
+    SLANTWELL_NONBLOCKING void processPortable (float* left, float* right, int numSamples);
+    SLANTWELL_NONBLOCKING void processSse2 (float* left, float* right, int numSamples);
+    SLANTWELL_NONBLOCKING void processAvx (float* left, float* right, int numSamples);
     SLANTWELL_NONBLOCKING void controlStep();
     SLANTWELL_NONBLOCKING void analyseFrame();
     void updateTiltTerms();
@@ -57,9 +61,17 @@ private:
     std::int32_t fftOrder = 0;
     std::int32_t hopSize = 0;
     std::shared_ptr<const tiltengine::AnalysisTables> tables; // window, transform and bin tables
-    tiltengine::ShelfKernel kernel;                           // the per-sample loop for this processor
-    std::vector<float> historyLeft, historyRight;             // the dry input is float: nothing is lost
-    tiltengine::SplitComplex fftBuffer;                       // N complex values; the frame power lands in re
+    // The per-sample loop's build: AVX encoding where the processor has it, else SSE2, else the
+    // portable pair; every one gives the same bits.
+    enum class SamplePath : std::uint8_t
+    {
+        portable,
+        sse2,
+        avx
+    };
+    SamplePath samplePath = SamplePath::portable;
+    std::vector<float> historyLeft, historyRight; // the dry input is float: nothing is lost
+    tiltengine::SplitComplex fftBuffer;           // N complex values; the frame power lands in re
     std::vector<double> averagePower;
     std::int32_t historyPos = 0;
     std::int32_t hopCounter = 0;

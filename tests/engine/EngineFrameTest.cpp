@@ -485,3 +485,59 @@ TEST (EngineFrame, ResetForgetsEverything)
     processInBlocks (engine, again, 777);
     EXPECT_EQ (again, first); // the same input after a reset renders the same output
 }
+
+TEST (EngineFrame, FastSampleLoopMatchesThePortableOne)
+{
+    // The processor's fastest build of the per-sample loop (SSE2 lanes, AVX encoding) and the
+    // portable pair of doubles run the same per-lane arithmetic: equal output bits, pivots and
+    // level sums, through stereo and mono calls, odd blocks, a ramp and non-finite samples. The
+    // level sums are the definition's: squares in single precision, summed in double.
+    TiltEngine fast, portable;
+    for (auto* e : {&fast, &portable})
+    {
+        e->prepare (44100.0);
+        e->setTiltImmediate (-1.25);
+    }
+    TiltEngineProbe (portable).usePortableSampleLoop();
+    ASSERT_TRUE (TiltEngineProbe (portable).usesPortableSampleLoop());
+
+    const size_t length = 30000;
+    std::vector<std::vector<float>> a{pinkNoise (0.4, length, 71), whiteNoise (0.3, length, 72)};
+    a[0][1000] = qnan;
+    a[1][2000] = inf;
+    auto b = a;
+    size_t pos = 0, call = 0;
+    const size_t sizes[] = {1, 7, 333, 64, 4096, 13};
+    while (pos < length)
+    {
+        const size_t n = std::min (sizes[call % 6], length - pos);
+        const int channels = call % 4 == 3 ? 1 : 2;
+        if (call == 9)
+            for (auto* e : {&fast, &portable})
+                e->setTiltTarget (1.75);
+        for (auto* io : {&a, &b})
+        {
+            float* p[] = {(*io)[0].data() + pos, (*io)[1].data() + pos};
+            (io == &a ? fast : portable).process (p, channels, static_cast<int> (n));
+        }
+        for (int c = 0; c < channels; ++c)
+        {
+            double sumFast = -1.0, sumPortable = -2.0, expected = 0.0;
+            ASSERT_TRUE (fast.outputSumOfSquares (c, sumFast));
+            ASSERT_TRUE (portable.outputSumOfSquares (c, sumPortable));
+            for (size_t i = pos; i < pos + n; ++i)
+                expected +=
+                    static_cast<double> (a[static_cast<size_t> (c)][i] * a[static_cast<size_t> (c)][i]);
+            ASSERT_EQ (sumFast, sumPortable) << "call " << call;
+            ASSERT_EQ (sumFast, expected) << "call " << call;
+        }
+        double unused = 0.0;
+        EXPECT_EQ (fast.outputSumOfSquares (channels, unused), false);
+        pos += n;
+        ++call;
+    }
+    EXPECT_EQ (a, b);
+    EXPECT_TRUE (allFinite (a[0]) && allFinite (a[1]));
+    EXPECT_EQ (fast.currentPivotHz(), portable.currentPivotHz());
+    EXPECT_TRUE (fast.hasPivotEstimate());
+}

@@ -5,7 +5,6 @@
 
 #include "EngineTestSignals.h"
 
-#include "engine/ShelfKernel.h"
 #include "engine/SlopeFilter.h"
 
 #include <gtest/gtest.h>
@@ -199,74 +198,4 @@ TEST (SlopeFilter, DesignTangentIsWithinAFewUlpsOverItsRange)
     }
     EXPECT_LT (worst, 4.0 * std::numeric_limits<double>::epsilon());
     EXPECT_EQ (tiltengine::tanOfDesignAngle (0.0), 0.0);
-}
-
-TEST (SlopeFilter, FastShelfLoopMatchesThePortableOneAndRunShelves)
-{
-    // The processor's fastest lane pair and the portable pair run the same per-lane arithmetic:
-    // equal output bits, states, history, peaks and level sums, and each lane equals runShelves on its
-    // channel.
-    std::mt19937 random (5);
-    std::uniform_real_distribution<double> unit (0.0, 1.0);
-    for (const bool stereo : {true, false})
-    {
-        alignas (16) double coef[6][2], mix[6][2], gain[64][2];
-        for (int k = 0; k < 6; ++k)
-        {
-            coef[k][0] = coef[k][1] = 0.001 + 0.9 * unit (random);
-            mix[k][0] = mix[k][1] = -0.5 + 2.0 * unit (random);
-        }
-        for (auto& g : gain)
-            g[0] = g[1] = 0.5 + unit (random);
-        auto left = whiteNoise (0.8, 64, 11), right = whiteNoise (0.8, 64, 12);
-        left[5] = std::numeric_limits<float>::quiet_NaN();
-        right[9] = std::numeric_limits<float>::infinity();
-
-        struct Result
-        {
-            std::vector<float> l, r, hl, hr;
-            double state[6][2], peak[2], squares[2];
-        };
-        auto run = [&] (const tiltengine::ShelfKernel& kernel)
-        {
-            Result x{left, right, std::vector<float> (64), std::vector<float> (64), {}, {}, {}};
-            const tiltengine::ShelfRun r{x.l.data(), x.r.data(),  64,          coef,   mix,      x.state,
-                                         gain,       x.hl.data(), x.hr.data(), x.peak, x.squares};
-            (stereo ? kernel.stereo : kernel.mono) (r);
-            return x;
-        };
-        const Result fast = run (tiltengine::bestShelfKernel());
-        const Result portable = run (tiltengine::scalarShelfKernel());
-        EXPECT_EQ (fast.l, portable.l);
-        EXPECT_EQ (fast.r, portable.r);
-        EXPECT_EQ (fast.hl, portable.hl);
-        EXPECT_EQ (fast.hr, portable.hr);
-        EXPECT_EQ (0, std::memcmp (fast.state, portable.state, sizeof (fast.state)));
-        EXPECT_EQ (fast.peak[0], portable.peak[0]);
-        EXPECT_EQ (fast.peak[1], portable.peak[1]);
-        EXPECT_EQ (fast.squares[0], portable.squares[0]);
-        EXPECT_EQ (fast.squares[1], portable.squares[1]);
-        // The level sum as the processor defines it: squares in single precision, summed in double.
-        double sumLeft = 0.0;
-        for (const float y : fast.l)
-            sumLeft += static_cast<double> (y * y);
-        EXPECT_EQ (fast.squares[0], sumLeft);
-
-        double c[6], m[6], s[6] = {};
-        for (int k = 0; k < 6; ++k)
-        {
-            c[k] = coef[k][0];
-            m[k] = mix[k][0];
-        }
-        for (size_t i = 0; i < 64; ++i)
-        {
-            const double x = std::isfinite (left[i]) ? left[i] : 0.0;
-            ASSERT_EQ (fast.l[i], static_cast<float> (tiltengine::runShelves (x, c, m, s) * gain[i][0])) << i;
-        }
-        if (! stereo) // a mono run leaves channel 1 alone and feeds the tracker zeros for it
-        {
-            EXPECT_EQ (fast.r, right);
-            EXPECT_EQ (fast.hr, std::vector<float> (64, 0.0f));
-        }
-    }
 }

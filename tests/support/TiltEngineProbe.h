@@ -39,6 +39,11 @@ public:
     const void* tablesIdentity() const { return engine.tables.get(); }
     long tablesUseCount() const { return engine.tables.use_count(); }
 
+    // Runs the per-sample loop in the portable lane pair from now on (the engine picks the fastest
+    // build its processor has in prepare).
+    void usePortableSampleLoop() { engine.samplePath = TiltEngine::SamplePath::portable; }
+    bool usesPortableSampleLoop() const { return engine.samplePath == TiltEngine::SamplePath::portable; }
+
     // One analysis of the history as it stands, exactly as process() runs it every hop.
     void analyseFrame() { engine.analyseFrame(); }
     // One control step now.
