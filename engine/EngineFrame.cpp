@@ -75,6 +75,7 @@ void TiltEngine::reset()
     fadePos = controlInterval;
     gainFresh = true;
     designed = false;
+    fadeHolds = -1.0;
 }
 
 void TiltEngine::setTiltImmediate (double dbPerOctave)
@@ -142,13 +143,7 @@ void TiltEngine::controlStep()
     {
         if (! designed || tilt != termsTilt)
             updateTiltTerms();
-        double coef[numShelves], mix[numShelves];
-        tiltengine::designShelves (sampleRate, log2Pivot, tiltTerms, coef, mix);
-        for (int k = 0; k < numShelves; ++k)
-        {
-            shelfCoef[k][0] = shelfCoef[k][1] = coef[k];
-            shelfMix[k][0] = shelfMix[k][1] = mix[k];
-        }
+        tiltengine::designShelfLanes (sampleRate, log2Pivot, tiltTerms, shelfCoef, shelfMix);
         designedTilt = tilt;
         designedLog2Pivot = log2Pivot;
         designed = true;
@@ -164,8 +159,11 @@ void TiltEngine::controlStep()
     }
     fadePos = 0;
     const double change = makeupGain - previousGain;
+    if (change == 0.0 && fadeHolds == makeupGain)
+        return; // a steady gain: every sample of the fade is the same gain, as already written
     for (int j = 0; j < controlInterval; ++j)
         fadeGain[j][0] = fadeGain[j][1] = previousGain + change * (j + 1) * perControlSample;
+    fadeHolds = change == 0.0 ? makeupGain : -1.0;
 }
 
 // The sample loop with the hot state in registers from the first sample of the call to the last:

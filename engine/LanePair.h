@@ -28,6 +28,12 @@ struct ScalarPair
     }
     double lane0() const { return a; }
     double lane1() const { return b; }
+    // Lane 0 into both lanes of pairs[0], lane 1 into both lanes of pairs[1].
+    void storeDuplicated (double (*pairs)[2]) const
+    {
+        pairs[0][0] = pairs[0][1] = a;
+        pairs[1][0] = pairs[1][1] = b;
+    }
 
     friend ScalarPair operator+ (ScalarPair x, ScalarPair y) { return {x.a + y.a, x.b + y.b}; }
     friend ScalarPair operator- (ScalarPair x, ScalarPair y) { return {x.a - y.a, x.b - y.b}; }
@@ -83,6 +89,11 @@ struct Sse2Pair
     void store (double* p) const { _mm_storeu_pd (p, v); }
     double lane0() const { return _mm_cvtsd_f64 (v); }
     double lane1() const { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
+    void storeDuplicated (double (*pairs)[2]) const // pairs 16-byte aligned
+    {
+        _mm_store_pd (pairs[0], _mm_unpacklo_pd (v, v));
+        _mm_store_pd (pairs[1], _mm_unpackhi_pd (v, v));
+    }
 
     friend Sse2Pair operator+ (Sse2Pair x, Sse2Pair y) { return {_mm_add_pd (x.v, y.v)}; }
     friend Sse2Pair operator- (Sse2Pair x, Sse2Pair y) { return {_mm_sub_pd (x.v, y.v)}; }

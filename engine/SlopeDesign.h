@@ -39,7 +39,7 @@ alignas (32) const double cornerRatios[numShelfLanes] = {
     0.17677669529663688110, 5.65685424949238019521, 0.17677669529663688110, 5.65685424949238019521,
 };
 
-// Shelves first .. first + width - 1 of the design, into coef and mix at first. With e the shelf's
+// Shelves first .. first + width - 1 of the design (width = the lanes of Pair). With e the shelf's
 // high-frequency gain, c its corner, wc = sqrt(e) c, l = (rate / 2) / wc, fm = min(c, 0.4 rate),
 // q = fm / wc and p = q^2 / (q^2 + 1), the design is
 //   o = sqrt((l^2 / (l^2 + 1) - p) / p), t = tan(pi fm / rate), coef = o t / (o t + 1),
@@ -48,10 +48,12 @@ alignas (32) const double cornerRatios[numShelfLanes] = {
 //   o = sqrt((g - u) / (1 + u)), g = e c^2 / fm^2 = max(e, 1.5625 u),
 //   mix = sqrt((e^2 + u) / (1 + u)) - 1,
 // the same values with three divisions, two of them side by side, instead of seven in a row.
+// Each shelf's coefficient and mix go to coef[k] and mix[k] as a pair of equal lanes (one per
+// channel of the sample loop).
 template <typename Pair>
 inline __attribute__ ((always_inline)) void designLanes (double sampleRate, double pivotHz,
-                                                         const SlopeTiltTerms& terms, int first, double* coef,
-                                                         double* mix)
+                                                         const SlopeTiltTerms& terms, int first,
+                                                         double (*coef)[2], double (*mix)[2])
 {
     const Pair one = Pair::both (1.0);
     const Pair c = Pair::both (pivotHz) * Pair::load (cornerRatios + first); // corners (Hz)
@@ -62,10 +64,10 @@ inline __attribute__ ((always_inline)) void designLanes (double sampleRate, doub
     const Pair inverse = one / (one + u);
     const Pair o = Pair::sqrt ((g - u) * inverse);
     const Pair ot = o * designTan (fm * Pair::both (designPi / sampleRate));
-    (ot / (ot + one)).store (coef + first);
+    (ot / (ot + one)).storeDuplicated (coef + first);
     // 1 + mix: the gain at Nyquist; divided, not multiplied by the inverse, so that e = 1 (tilt 0)
     // gives exactly 0.
-    (Pair::sqrt ((e2 + u) / (one + u)) - one).store (mix + first);
+    (Pair::sqrt ((e2 + u) / (one + u)) - one).storeDuplicated (mix + first);
 }
 } // namespace
 } // namespace tiltengine

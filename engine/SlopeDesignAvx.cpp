@@ -1,4 +1,4 @@
-// The shelf design four shelves at a time in AVX registers: this file alone is compiled with -mavx
+// The shelf design four shelves, then two, at a time in AVX registers: this file alone is compiled with -mavx
 // and is called only on processors that have AVX. It uses no inline function of the standard
 // library, so nothing built here can replace a baseline copy at link time.
 #include "engine/SlopeDesign.h"
@@ -19,6 +19,13 @@ struct Avx4
     static Avx4 load (const double* p) { return {_mm256_load_pd (p)}; }
     static Avx4 both (double x) { return {_mm256_set1_pd (x)}; }
     void store (double* p) const { _mm256_storeu_pd (p, v); }
+    // Lane k into both lanes of pairs[k] (32-byte aligned pairs).
+    void storeDuplicated (double (*pairs)[2]) const
+    {
+        const __m256d low = _mm256_unpacklo_pd (v, v), high = _mm256_unpackhi_pd (v, v); // 0 0 2 2, 1 1 3 3
+        _mm256_store_pd (pairs[0], _mm256_permute2f128_pd (low, high, 0x20));
+        _mm256_store_pd (pairs[2], _mm256_permute2f128_pd (low, high, 0x31));
+    }
     friend Avx4 operator+ (Avx4 x, Avx4 y) { return {_mm256_add_pd (x.v, y.v)}; }
     friend Avx4 operator- (Avx4 x, Avx4 y) { return {_mm256_sub_pd (x.v, y.v)}; }
     friend Avx4 operator* (Avx4 x, Avx4 y) { return {_mm256_mul_pd (x.v, y.v)}; }
@@ -31,19 +38,38 @@ struct Avx4
         return {_mm256_blendv_pd (b.v, a.v, _mm256_cmp_pd (x.v, limit.v, _CMP_LE_OQ))};
     }
 };
+
+// Two lanes in the low half of an AVX register (VEX-encoded SSE2 operations).
+struct Avx2Lanes
+{
+    __m128d v;
+
+    static Avx2Lanes load (const double* p) { return {_mm_load_pd (p)}; }
+    static Avx2Lanes both (double x) { return {_mm_set1_pd (x)}; }
+    void storeDuplicated (double (*pairs)[2]) const
+    {
+        _mm_store_pd (pairs[0], _mm_unpacklo_pd (v, v));
+        _mm_store_pd (pairs[1], _mm_unpackhi_pd (v, v));
+    }
+    friend Avx2Lanes operator+ (Avx2Lanes x, Avx2Lanes y) { return {_mm_add_pd (x.v, y.v)}; }
+    friend Avx2Lanes operator- (Avx2Lanes x, Avx2Lanes y) { return {_mm_sub_pd (x.v, y.v)}; }
+    friend Avx2Lanes operator* (Avx2Lanes x, Avx2Lanes y) { return {_mm_mul_pd (x.v, y.v)}; }
+    friend Avx2Lanes operator/ (Avx2Lanes x, Avx2Lanes y) { return {_mm_div_pd (x.v, y.v)}; }
+    static Avx2Lanes min (Avx2Lanes x, Avx2Lanes y) { return {_mm_min_pd (y.v, x.v)}; }
+    static Avx2Lanes max (Avx2Lanes x, Avx2Lanes y) { return {_mm_max_pd (y.v, x.v)}; }
+    static Avx2Lanes sqrt (Avx2Lanes x) { return {_mm_sqrt_pd (x.v)}; }
+    static Avx2Lanes choose (Avx2Lanes x, Avx2Lanes limit, Avx2Lanes a, Avx2Lanes b)
+    {
+        return {_mm_blendv_pd (b.v, a.v, _mm_cmple_pd (x.v, limit.v))};
+    }
+};
 } // namespace
 
-void designShelvesAvx (double sampleRate, double pivotHz, const SlopeTiltTerms& terms, double* coef,
-                       double* mix)
+void designShelfLanesAvx (double sampleRate, double pivotHz, const SlopeTiltTerms& terms, double (*coef)[2],
+                          double (*mix)[2])
 {
-    alignas (32) double c[numShelfLanes], m[numShelfLanes];
-    designLanes<Avx4> (sampleRate, pivotHz, terms, 0, c, m);
-    designLanes<Avx4> (sampleRate, pivotHz, terms, 4, c, m);
-    for (int k = 0; k < numShelves; ++k)
-    {
-        coef[k] = c[k];
-        mix[k] = m[k];
-    }
+    designLanes<Avx4> (sampleRate, pivotHz, terms, 0, coef, mix);      // shelves 0 to 3
+    designLanes<Avx2Lanes> (sampleRate, pivotHz, terms, 4, coef, mix); // 4 and 5
 }
 } // namespace tiltengine
 #endif

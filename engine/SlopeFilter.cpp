@@ -10,11 +10,21 @@ namespace tiltengine
 {
 namespace
 {
-void designBaseline (double sampleRate, double pivotHz, const SlopeTiltTerms& terms, double* coef,
-                     double* mix)
+void designLanesPortable (double sampleRate, double log2Pivot, const SlopeTiltTerms& terms, double (*coef)[2],
+                          double (*mix)[2])
 {
+    const double pivotHz = std::exp2 (log2Pivot);
     for (int first = 0; first < numShelves; first += 2)
-        designLanes<FastPair> (sampleRate, pivotHz, terms, first, coef, mix);
+        designLanes<ScalarPair> (sampleRate, pivotHz, terms, first, coef, mix);
+}
+
+void fromLanes (const double (*coefLanes)[2], const double (*mixLanes)[2], double* coef, double* mix)
+{
+    for (int k = 0; k < numShelves; ++k)
+    {
+        coef[k] = coefLanes[k][0];
+        mix[k] = mixLanes[k][0];
+    }
 }
 } // namespace
 
@@ -31,15 +41,24 @@ SlopeTiltTerms slopeTiltTerms (double tilt)
     return terms;
 }
 
-void designShelves (double sampleRate, double log2Pivot, const SlopeTiltTerms& terms, double* coef,
-                    double* mix)
+void designShelfLanes (double sampleRate, double log2Pivot, const SlopeTiltTerms& terms, double (*coef)[2],
+                       double (*mix)[2])
 {
     const double pivotHz = std::exp2 (log2Pivot);
 #if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
     if (__builtin_cpu_supports ("avx")) // a load and a test of the processor model libgcc filled at start-up
-        return designShelvesAvx (sampleRate, pivotHz, terms, coef, mix);
+        return designShelfLanesAvx (sampleRate, pivotHz, terms, coef, mix);
 #endif
-    designBaseline (sampleRate, pivotHz, terms, coef, mix);
+    for (int first = 0; first < numShelves; first += 2)
+        designLanes<FastPair> (sampleRate, pivotHz, terms, first, coef, mix);
+}
+
+void designShelves (double sampleRate, double log2Pivot, const SlopeTiltTerms& terms, double* coef,
+                    double* mix)
+{
+    alignas (32) double coefLanes[numShelves][2], mixLanes[numShelves][2];
+    designShelfLanes (sampleRate, log2Pivot, terms, coefLanes, mixLanes);
+    fromLanes (coefLanes, mixLanes, coef, mix);
 }
 
 void designSlope (double sampleRate, double log2Pivot, double tilt, std::array<double, numShelves>& coef,
@@ -56,8 +75,8 @@ double tanOfDesignAngle (double x)
 void designShelvesPortable (double sampleRate, double log2Pivot, const SlopeTiltTerms& terms, double* coef,
                             double* mix)
 {
-    const double pivotHz = std::exp2 (log2Pivot);
-    for (int first = 0; first < numShelves; first += 2)
-        designLanes<ScalarPair> (sampleRate, pivotHz, terms, first, coef, mix);
+    alignas (32) double coefLanes[numShelves][2], mixLanes[numShelves][2];
+    designLanesPortable (sampleRate, log2Pivot, terms, coefLanes, mixLanes);
+    fromLanes (coefLanes, mixLanes, coef, mix);
 }
 } // namespace tiltengine

@@ -29,13 +29,17 @@ SlopeTiltTerms slopeTiltTerms (double tilt);
 // Designs shelf k = 2i (corner c = pivot x 2^-CORNER_OCTAVES[i]) and k = 2i + 1 (pivot x
 // 2^+CORNER_OCTAVES[i]) from the sample rate (Hz), the pivot (log2 Hz) and the tilt terms. Each
 // digital shelf matches the analog prototype (e s + wc) / (s + wc), wc = r0 c, at Nyquist and at
-// fm = min(c, 0.4 rate). The two shelves of a pair are designed side by side in one lane pair.
+// fm = min(c, 0.4 rate).
 void designShelves (double sampleRate, double log2Pivot, const SlopeTiltTerms& terms, double* coef,
                     double* mix);
 
-// The AVX build of the same design (pivotHz = 2^log2Pivot), for processors that have AVX.
-void designShelvesAvx (double sampleRate, double pivotHz, const SlopeTiltTerms& terms, double* coef,
-                       double* mix);
+// The same design with shelf k's values in both lanes of coef[k] and mix[k] (32-byte aligned), as
+// the sample loop reads them.
+void designShelfLanes (double sampleRate, double log2Pivot, const SlopeTiltTerms& terms, double (*coef)[2],
+                       double (*mix)[2]);
+// Its AVX build (pivotHz = 2^log2Pivot), for processors that have AVX.
+void designShelfLanesAvx (double sampleRate, double pivotHz, const SlopeTiltTerms& terms, double (*coef)[2],
+                          double (*mix)[2]);
 
 // The same for a tilt in dB/oct.
 void designSlope (double sampleRate, double log2Pivot, double tilt, std::array<double, numShelves>& coef,

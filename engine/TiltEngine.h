@@ -104,11 +104,12 @@ private:
     bool designed = false;
     tiltengine::SlopeTiltTerms tiltTerms{};
     double tiltMakeupGain = 1.0;
+    double fadeHolds = -1.0; // the gain every entry of fadeGain holds, or -1 while it holds a fade
 
     // Shelf k's coefficient and mix in both lanes (left, right), its states per lane, and the
     // make-up gain of each sample of the current 8-sample fade, in both lanes.
-    alignas (16) double shelfCoef[numShelves][2] = {};
-    alignas (16) double shelfMix[numShelves][2] = {};
+    alignas (32) double shelfCoef[numShelves][2] = {};
+    alignas (32) double shelfMix[numShelves][2] = {};
     alignas (16) double shelfState[numShelves][2] = {};
     alignas (16) double fadeGain[controlInterval][2] = {};
 };
