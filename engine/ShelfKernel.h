@@ -36,8 +36,8 @@ template <typename Pair> inline __attribute__ ((always_inline)) void shelf (Pair
 // order that gives the processor two shorter chains of dependent operations to overlap.
 template <typename Pair, bool stereo>
 inline __attribute__ ((always_inline)) void
-runShelfSamples (ShelfLanes<Pair>& lanes, float* left, float* right, int count, const double (*coef)[2],
-                 const double (*mix)[2], const double (*gain)[2], float* historyLeft, float* historyRight)
+runShelfSamplesOf (ShelfLanes<Pair>& lanes, float* left, float* right, int count, const double (*coef)[2],
+                   const double (*mix)[2], const double (*gain)[2], float* historyLeft, float* historyRight)
 {
     constexpr double floatMax = 3.40282346638528859811704183484516925440e+38;
     const Pair low = Pair::both (-floatMax), high = Pair::both (floatMax);
@@ -73,5 +73,18 @@ runShelfSamples (ShelfLanes<Pair>& lanes, float* left, float* right, int count, 
                 right[i] = outRight;
         }
     }
+}
+
+// The run, with a whole control interval (the usual case) as a loop of fixed length.
+template <typename Pair, bool stereo>
+inline __attribute__ ((always_inline)) void
+runShelfSamples (ShelfLanes<Pair>& lanes, float* left, float* right, int count, const double (*coef)[2],
+                 const double (*mix)[2], const double (*gain)[2], float* historyLeft, float* historyRight)
+{
+    if (count == 8)
+        runShelfSamplesOf<Pair, stereo> (lanes, left, right, 8, coef, mix, gain, historyLeft, historyRight);
+    else
+        runShelfSamplesOf<Pair, stereo> (lanes, left, right, count, coef, mix, gain, historyLeft,
+                                         historyRight);
 }
 } // namespace tiltengine
