@@ -27,26 +27,39 @@ void buildPassTables (const std::vector<std::complex<double>>& twiddles, int ord
     const size_t half = n / 2;
     tables.order = order;
     tables.values.clear();
-    tables.offset.clear();
+    tables.passes.clear();
 
-    // W_4h^m = twiddles[m N / 4h]; for indices past N/2, e^(-i pi) = -1 folds them back.
+    // W_Rh^m = twiddles[m N / Rh]; for indices past N/2, e^(-i pi) = -1 folds them back.
     auto twiddle = [&] (size_t index) { return index < half ? twiddles[index] : -twiddles[index - half]; };
 
-    // The first pass (radix 4, or radix 8 for an odd order) multiplies only by 1, -i and W_8^k.
-    for (size_t h = order % 2 != 0 ? 8 : 4; 4 * h <= n; h *= 4)
+    // The first pass (radix 4, or radix 8 for an odd order) multiplies only by 1, -i and W_8^k. Of
+    // the stages left, one or two radix-4 passes take what a run of radix-8 passes leaves over.
+    size_t h = order % 2 != 0 ? 8 : 4;
+    const int stagesLeft = order - (order % 2 != 0 ? 3 : 2);
+    int radix4Passes = stagesLeft % 3 == 1 ? 2 : stagesLeft % 3 == 2 ? 1 : 0;
+    while (h < n)
     {
-        const size_t stride = n / (4 * h);
-        tables.offset.push_back (static_cast<std::int32_t> (tables.values.size()));
+        FftPass pass;
+        pass.radix = radix4Passes > 0 ? 4 : 8;
+        if (pass.radix == 4)
+            --radix4Passes;
+        pass.quarter = static_cast<std::int32_t> (h);
+        pass.offset = static_cast<std::int32_t> (tables.values.size());
+        // Radix-4 passes over more than an inner block run out of the first-level cache: they keep
+        // W^j only, so their tables are a third of the size.
+        pass.compact = pass.radix == 4 && 4 * h > innerBlock;
+        const size_t stride = n / (static_cast<size_t> (pass.radix) * h);
+        const size_t powers = pass.compact ? 1 : static_cast<size_t> (pass.radix) - 1;
         for (size_t group = 0; group < h; group += 4)
-            // Passes over more than an inner block run out of the first-level cache: they keep W^j
-            // only and form W^2j and W^3j from it, so their tables are a third of the size.
-            for (size_t m = 1; m <= (4 * h > innerBlock ? 1 : 3); ++m)
+            for (size_t m = 1; m <= powers; ++m)
             {
                 for (size_t j = group; j < group + 4; ++j)
                     tables.values.push_back (twiddle (m * j * stride).real());
                 for (size_t j = group; j < group + 4; ++j)
                     tables.values.push_back (twiddle (m * j * stride).imag());
             }
+        tables.passes.push_back (pass);
+        h *= static_cast<size_t> (pass.radix);
     }
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -218,6 +231,62 @@ inline __attribute__ ((always_inline)) void firstPass8 (double* __restrict re, d
     }
 }
 
+// Radix-8 pass over blocks of 8h (h a multiple of 4): eighths E_0..E_7 hold the h-point DFTs of
+// residues 0, 4, 2, 6, 1, 5, 3, 7 (mod 8) of the block's subsequence. With p_q = W^(q j) A_q (A_q
+// the sub-DFT of residue q), Y[j + k h] = sum over q of p_q W_8^(q k): E = the 4-point DFT of the
+// even q, O of the odd q, Y[j + k h] = E[k] + W_8^k O[k], Y[j + (k + 4) h] = E[k] - W_8^k O[k].
+inline __attribute__ ((always_inline)) void radix8Pass (double* re, double* im, size_t n, size_t h,
+                                                        const double* w)
+{
+    constexpr size_t eighthOf[8] = {0, 4, 2, 6, 1, 5, 3, 7}; // residue q sits in eighth eighthOf[q]
+    const Vec c = {halfSqrt2, halfSqrt2, halfSqrt2, halfSqrt2};
+    for (size_t b = 0; b < n; b += 8 * h)
+    {
+        double* r0 = re + b;
+        double* i0 = im + b;
+        const double* t = w;
+        for (size_t j = 0; j < h; j += 4, t += 56)
+        {
+            Vec pr[8], pi[8];
+            pr[0] = load (r0 + j);
+            pi[0] = load (i0 + j);
+            for (size_t q = 1; q < 8; ++q)
+            {
+                const size_t at = eighthOf[q] * h + j;
+                const Vec ar = load (r0 + at), ai = load (i0 + at);
+                const Vec wr = load (t + 8 * (q - 1)), wi = load (t + 8 * (q - 1) + 4);
+                pr[q] = wr * ar - wi * ai;
+                pi[q] = wr * ai + wi * ar;
+            }
+            Vec er[4], ei[4], orr[4], oi[4];
+            dft4 (pr[0], pi[0], pr[4], pi[4], pr[2], pi[2], pr[6], pi[6], er, ei);  // q = 0, 2, 4, 6
+            dft4 (pr[1], pi[1], pr[5], pi[5], pr[3], pi[3], pr[7], pi[7], orr, oi); // q = 1, 3, 5, 7
+            // W_8^k O[k]: k = 1: (1 - i) / sqrt 2; k = 2: -i; k = 3: -(1 + i) / sqrt 2.
+            const Vec tr[4] = {orr[0], c * (orr[1] + oi[1]), oi[2], c * (oi[3] - orr[3])};
+            const Vec ti[4] = {oi[0], c * (oi[1] - orr[1]), -orr[2], -(c * (orr[3] + oi[3]))};
+            for (size_t k = 0; k < 4; ++k)
+            {
+                store (r0 + k * h + j, er[k] + tr[k]);
+                store (i0 + k * h + j, ei[k] + ti[k]);
+                store (r0 + (k + 4) * h + j, er[k] - tr[k]);
+                store (i0 + (k + 4) * h + j, ei[k] - ti[k]);
+            }
+        }
+    }
+}
+
+inline __attribute__ ((always_inline)) void runPass (double* re, double* im, size_t n, const FftPass& pass,
+                                                     const double* w)
+{
+    const auto h = static_cast<size_t> (pass.quarter);
+    if (pass.radix == 8)
+        radix8Pass (re, im, n, h, w + pass.offset);
+    else if (pass.compact)
+        radix4Pass<true> (re, im, n, h, w + pass.offset);
+    else
+        radix4Pass<false> (re, im, n, h, w + pass.offset);
+}
+
 // Passes after the first: those that stay within 1024 points run block by block in the first-level
 // cache, those within 8192 points block by block in the second, the rest over the whole array.
 inline __attribute__ ((always_inline)) void runPasses (double* re, double* im, const FftPassTables& tables,
@@ -225,14 +294,19 @@ inline __attribute__ ((always_inline)) void runPasses (double* re, double* im, c
 {
     const size_t n = size_t{1} << tables.order;
     const bool odd = tables.order % 2 != 0;
-    const size_t firstH = odd ? 8 : 4;
     const size_t block1 = n < innerBlock ? n : innerBlock;
     const size_t block2 = n < outerBlock ? n : outerBlock;
     const double* w = tables.values.data();
+    const size_t numPasses = tables.passes.size();
+    auto length = [&] (size_t p)
+    { return static_cast<size_t> (tables.passes[p].radix) * static_cast<size_t> (tables.passes[p].quarter); };
 
-    size_t pass2 = 0, h2 = firstH; // first pass that spans more than an inner block
-    for (; 4 * h2 <= block1; h2 *= 4)
-        ++pass2;
+    size_t inner = 0; // passes within an inner block, then within an outer block
+    while (inner < numPasses && length (inner) <= block1)
+        ++inner;
+    size_t outer = inner;
+    while (outer < numPasses && length (outer) <= block2)
+        ++outer;
 
     for (size_t b2 = 0; b2 < n; b2 += block2)
     {
@@ -245,20 +319,14 @@ inline __attribute__ ((always_inline)) void runPasses (double* re, double* im, c
                 else
                     firstPass (re + b1, im + b1, block1);
             }
-            size_t pass = 0;
-            for (size_t h = firstH; 4 * h <= block1; h *= 4, ++pass)
-                radix4Pass<false> (re + b1, im + b1, block1, h, w + tables.offset[pass]);
+            for (size_t p = 0; p < inner; ++p)
+                runPass (re + b1, im + b1, block1, tables.passes[p], w);
         }
-        size_t pass = pass2;
-        for (size_t h = h2; 4 * h <= block2; h *= 4, ++pass)
-            radix4Pass<true> (re + b2, im + b2, block2, h, w + tables.offset[pass]);
+        for (size_t p = inner; p < outer; ++p)
+            runPass (re + b2, im + b2, block2, tables.passes[p], w);
     }
-
-    size_t pass = pass2, h = h2;
-    for (; 4 * h <= block2; h *= 4)
-        ++pass;
-    for (; 4 * h <= n; h *= 4, ++pass)
-        radix4Pass<true> (re, im, n, h, w + tables.offset[pass]);
+    for (size_t p = outer; p < numPasses; ++p)
+        runPass (re, im, n, tables.passes[p], w);
 }
 
 // Frame load folded into the first pass. With R = 4 (even order) or 8 (odd), for p < N/R the
