@@ -86,7 +86,7 @@ void TiltEngine::setTiltImmediate (double dbPerOctave)
     rampLeft = 0;
 }
 
-void TiltEngine::setTiltTarget (double dbPerOctave)
+void TiltEngine::setTiltTarget (double dbPerOctave) SLANTWELL_NONBLOCKING
 {
     if (! std::isfinite (dbPerOctave))
         return;
@@ -99,7 +99,7 @@ void TiltEngine::setTiltTarget (double dbPerOctave)
     }
 }
 
-void TiltEngine::setPivotHz (double hz)
+void TiltEngine::setPivotHz (double hz) SLANTWELL_NONBLOCKING
 {
     if (! (hz > 0.0) || ! std::isfinite (hz))
         return;
@@ -108,21 +108,21 @@ void TiltEngine::setPivotHz (double hz)
     estimated = true;
 }
 
-double TiltEngine::currentPivotHz() const
+double TiltEngine::currentPivotHz() const SLANTWELL_NONBLOCKING
 {
     return std::exp2 (log2Pivot);
 }
 
 // The terms that depend on the tilt alone: computed when the tilt moves (a ramp, a jump), not at
 // every step. Kept apart from controlStep, as the powers they use are not real-time work to repeat.
-void TiltEngine::updateTiltTerms()
+void TiltEngine::updateTiltTerms() SLANTWELL_NONBLOCKING
 {
     tiltTerms = tiltengine::slopeTiltTerms (tilt);
     tiltMakeupGain = tiltengine::makeupGainFor (tilt);
     termsTilt = tilt;
 }
 
-void TiltEngine::controlStep()
+void TiltEngine::controlStep() SLANTWELL_NONBLOCKING
 {
     if (rampLeft > 0)
     {
@@ -170,7 +170,7 @@ void TiltEngine::controlStep()
 // runs between control steps, analyses and wraps of the history ring.
 template <typename Pair, bool stereo>
 inline __attribute__ ((always_inline)) void TiltEngine::processSamples (float* left, float* right,
-                                                                        int numSamples)
+                                                                        int numSamples) SLANTWELL_NONBLOCKING
 {
     tiltengine::ShelfLanes<Pair> lanes;
     for (int k = 0; k < numShelves; ++k)
@@ -217,7 +217,7 @@ inline __attribute__ ((always_inline)) void TiltEngine::processSamples (float* l
     lanes.squares.store (outputSquares);
 }
 
-void TiltEngine::processPortable (float* left, float* right, int numSamples)
+void TiltEngine::processPortable (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING
 {
     if (right != nullptr)
         processSamples<tiltengine::ScalarPair, true> (left, right, numSamples);
@@ -225,7 +225,7 @@ void TiltEngine::processPortable (float* left, float* right, int numSamples)
         processSamples<tiltengine::ScalarPair, false> (left, right, numSamples);
 }
 
-void TiltEngine::processSse2 (float* left, float* right, int numSamples)
+void TiltEngine::processSse2 (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING
 {
 #if defined(__SSE2__)
     if (right != nullptr)
@@ -239,7 +239,8 @@ void TiltEngine::processSse2 (float* left, float* right, int numSamples)
 
 #if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 // The SSE2 arithmetic in AVX's three-operand encoding: fewer register copies, the same bits.
-__attribute__ ((target ("avx"))) void TiltEngine::processAvx (float* left, float* right, int numSamples)
+__attribute__ ((target ("avx"))) void TiltEngine::processAvx (float* left, float* right,
+                                                              int numSamples) SLANTWELL_NONBLOCKING
 {
     if (right != nullptr)
         processSamples<tiltengine::Sse2Pair, true> (left, right, numSamples);
@@ -247,13 +248,13 @@ __attribute__ ((target ("avx"))) void TiltEngine::processAvx (float* left, float
         processSamples<tiltengine::Sse2Pair, false> (left, right, numSamples);
 }
 #else
-void TiltEngine::processAvx (float* left, float* right, int numSamples)
+void TiltEngine::processAvx (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING
 {
     processSse2 (left, right, numSamples);
 }
 #endif
 
-bool TiltEngine::outputSumOfSquares (int channel, double& sum) const
+bool TiltEngine::outputSumOfSquares (int channel, double& sum) const SLANTWELL_NONBLOCKING
 {
     if (channel < 0 || channel >= channelsFiltered)
         return false;
@@ -261,7 +262,7 @@ bool TiltEngine::outputSumOfSquares (int channel, double& sum) const
     return true;
 }
 
-void TiltEngine::process (float* const* channels, int numChannels, int numSamples)
+void TiltEngine::process (float* const* channels, int numChannels, int numSamples) SLANTWELL_NONBLOCKING
 {
     channelsFiltered = 0;
     if (channels == nullptr || numSamples <= 0 || fftSize == 0)

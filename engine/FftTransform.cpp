@@ -560,7 +560,7 @@ __attribute__ ((target ("avx2"))) double binPowerAvx2 (const double* re, const d
 #endif
 } // namespace
 
-void runTransform (double* re, double* im, const FftPassTables& tables)
+void runTransform (double* re, double* im, const FftPassTables& tables) SLANTWELL_NONBLOCKING
 {
     if (tables.order < 3)
         return;
@@ -573,7 +573,7 @@ void runTransform (double* re, double* im, const FftPassTables& tables)
 
 void transformWindowedFrame (const float* left, const float* right, const double* window, int start,
                              const std::int32_t* bitReverse, double* re, double* im,
-                             const FftPassTables& tables)
+                             const FftPassTables& tables) SLANTWELL_NONBLOCKING
 {
     if (tables.order < 3)
         return;
@@ -586,7 +586,7 @@ void transformWindowedFrame (const float* left, const float* right, const double
 }
 
 double mirroredBinPower (const double* re, const double* im, int first, int count, const double* weight,
-                         double* power, const FftPassTables& tables)
+                         double* power, const FftPassTables& tables) SLANTWELL_NONBLOCKING
 {
     if (count <= 0)
         return 0.0;
@@ -600,7 +600,8 @@ double mirroredBinPower (const double* re, const double* im, int first, int coun
 }
 
 void averageBinPower (double* average, const double* power, const double* log2Hz, int count, bool firstFrame,
-                      double coefficient, double& sumPower, double& sumMoment, const FftPassTables& tables)
+                      double coefficient, double& sumPower, double& sumMoment,
+                      const FftPassTables& tables) SLANTWELL_NONBLOCKING
 {
     sumPower = sumMoment = 0.0;
     if (count <= 0)

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/Nonblocking.h"
+
 // The analysis transform: forward complex DFT of N = 2^order points over bit-reversed input,
 // result in natural order, X[k] = sum x[n] e^(-2 pi i k n / N). It computes what radix-2 decimation
 // in time with the twiddle table e^(-2 pi i k / N) computes, over split real and imaginary arrays:
@@ -56,7 +58,7 @@ struct FftPassTables
 void buildPassTables (const std::vector<std::complex<double>>& twiddles, int order, FftPassTables& tables);
 
 // The transform in place: re, im hold the input in bit-reversed order and receive the result.
-void runTransform (double* re, double* im, const FftPassTables& tables);
+void runTransform (double* re, double* im, const FftPassTables& tables) SLANTWELL_NONBLOCKING;
 
 // The transform of a windowed frame read straight from two rings of N float samples: frame sample i
 // is (window[i] x left[s], window[i] x right[s]) with s = (start + i) mod N, in double. The same arithmetic
@@ -64,17 +66,18 @@ void runTransform (double* re, double* im, const FftPassTables& tables);
 // pass.
 void transformWindowedFrame (const float* left, const float* right, const double* window, int start,
                              const std::int32_t* bitReverse, double* re, double* im,
-                             const FftPassTables& tables);
+                             const FftPassTables& tables) SLANTWELL_NONBLOCKING;
 
 // Frame spectrum of the two channels: power[k] = 0.5 (|X[b]|^2 + |X[N-b]|^2) weight[k] for
 // b = first + k, k < count; returns the sum of power (in four interleaved partial sums). power may
 // be re itself: power[k] is written only after every bin it overwrites has been read.
 double mirroredBinPower (const double* re, const double* im, int first, int count, const double* weight,
-                         double* power, const FftPassTables& tables);
+                         double* power, const FftPassTables& tables) SLANTWELL_NONBLOCKING;
 
 // The long-term average of the frame power: average[k] = power[k] for the first frame, else
 // average[k] + (power[k] - average[k]) x coefficient; then the sums of average[k] and of
 // average[k] x log2Hz[k] (four interleaved partial sums each, lane j taking k = j mod 4).
 void averageBinPower (double* average, const double* power, const double* log2Hz, int count, bool firstFrame,
-                      double coefficient, double& sumPower, double& sumMoment, const FftPassTables& tables);
+                      double coefficient, double& sumPower, double& sumMoment,
+                      const FftPassTables& tables) SLANTWELL_NONBLOCKING;
 } // namespace tiltengine

@@ -66,7 +66,7 @@ struct Avx2Lanes
 } // namespace
 
 void designShelfLanesAvx (double sampleRate, double pivotHz, const SlopeTiltTerms& terms, double (*coef)[2],
-                          double (*mix)[2])
+                          double (*mix)[2]) SLANTWELL_NONBLOCKING
 {
     designLanes<Avx4> (sampleRate, pivotHz, terms, 0, coef, mix);      // shelves 0 to 3
     designLanes<Avx2Lanes> (sampleRate, pivotHz, terms, 4, coef, mix); // 4 and 5

@@ -28,7 +28,7 @@ void fromLanes (const double (*coefLanes)[2], const double (*mixLanes)[2], doubl
 }
 } // namespace
 
-SlopeTiltTerms slopeTiltTerms (double tilt)
+SlopeTiltTerms slopeTiltTerms (double tilt) SLANTWELL_NONBLOCKING
 {
     SlopeTiltTerms terms{};
     for (int k = 0; k < numShelfLanes; ++k)
@@ -42,7 +42,7 @@ SlopeTiltTerms slopeTiltTerms (double tilt)
 }
 
 void designShelfLanes (double sampleRate, double log2Pivot, const SlopeTiltTerms& terms, double (*coef)[2],
-                       double (*mix)[2])
+                       double (*mix)[2]) SLANTWELL_NONBLOCKING
 {
     const double pivotHz = std::exp2 (log2Pivot);
 #if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/Nonblocking.h"
+
 // The slope: six first-order high shelves in three pairs placed symmetrically about the pivot.
 namespace tiltengine
 {
@@ -24,7 +26,7 @@ struct SlopeTiltTerms
 {
     alignas (32) double e[numShelfLanes], r0[numShelfLanes], e2[numShelfLanes];
 };
-SlopeTiltTerms slopeTiltTerms (double tilt);
+SlopeTiltTerms slopeTiltTerms (double tilt) SLANTWELL_NONBLOCKING;
 
 // Designs shelf k = 2i (corner c = pivot x 2^-CORNER_OCTAVES[i]) and k = 2i + 1 (pivot x
 // 2^+CORNER_OCTAVES[i]) from the sample rate (Hz), the pivot (log2 Hz) and the tilt terms. Each
@@ -36,10 +38,10 @@ void designShelves (double sampleRate, double log2Pivot, const SlopeTiltTerms& t
 // The same design with shelf k's values in both lanes of coef[k] and mix[k] (32-byte aligned), as
 // the sample loop reads them.
 void designShelfLanes (double sampleRate, double log2Pivot, const SlopeTiltTerms& terms, double (*coef)[2],
-                       double (*mix)[2]);
+                       double (*mix)[2]) SLANTWELL_NONBLOCKING;
 // Its AVX build (pivotHz = 2^log2Pivot), for processors that have AVX.
 void designShelfLanesAvx (double sampleRate, double pivotHz, const SlopeTiltTerms& terms, double (*coef)[2],
-                          double (*mix)[2]);
+                          double (*mix)[2]) SLANTWELL_NONBLOCKING;
 
 // The same for a tilt in dB/oct.
 void designSlope (double sampleRate, double log2Pivot, double tilt, std::array<double, numShelves>& coef,

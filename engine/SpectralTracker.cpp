@@ -20,7 +20,7 @@ constexpr double peakGate = 1.0e5;
 
 } // namespace
 
-void TiltEngine::analyseFrame()
+void TiltEngine::analyseFrame() SLANTWELL_NONBLOCKING
 {
     const auto n = static_cast<size_t> (fftSize);
     if (n == 0)

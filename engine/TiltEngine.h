@@ -33,28 +33,29 @@ public:
     void reset();
     void setTiltImmediate (double dbPerOctave);
     // Starts a 50 ms ramp toward the value; an equal value leaves a ramp in progress alone.
-    void setTiltTarget (double dbPerOctave);
+    void setTiltTarget (double dbPerOctave) SLANTWELL_NONBLOCKING;
     // Jumps the pivot (clamped to 40..8000 Hz); zero, negative and non-finite values are ignored.
-    void setPivotHz (double hz);
+    void setPivotHz (double hz) SLANTWELL_NONBLOCKING;
     // Filters channels 0 and 1 in place; more channels are left alone.
-    SLANTWELL_NONBLOCKING void process (float* const* channels, int numChannels, int numSamples);
+    void process (float* const* channels, int numChannels, int numSamples) SLANTWELL_NONBLOCKING;
     // After process: the sum of the squares of channel c's output samples (each square formed in
     // single precision, summed in double in sample order). False when the call left channel c
     // untouched (unprepared engine, no buffer, a channel beyond those filtered).
-    bool outputSumOfSquares (int channel, double& sum) const;
-    bool hasPivotEstimate() const { return estimated; }
-    double currentPivotHz() const;
+    bool outputSumOfSquares (int channel, double& sum) const SLANTWELL_NONBLOCKING;
+    bool hasPivotEstimate() const SLANTWELL_NONBLOCKING { return estimated; }
+    double currentPivotHz() const SLANTWELL_NONBLOCKING;
 
 private:
     friend class TiltEngineProbe; // measurement views for tests and benchmarks (tests/support)
 
-    template <typename Pair, bool stereo> void processSamples (float* left, float* right, int numSamples);
-    SLANTWELL_NONBLOCKING void processPortable (float* left, float* right, int numSamples);
-    SLANTWELL_NONBLOCKING void processSse2 (float* left, float* right, int numSamples);
-    SLANTWELL_NONBLOCKING void processAvx (float* left, float* right, int numSamples);
-    SLANTWELL_NONBLOCKING void controlStep();
-    SLANTWELL_NONBLOCKING void analyseFrame();
-    void updateTiltTerms();
+    template <typename Pair, bool stereo>
+    void processSamples (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING;
+    void processPortable (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING;
+    void processSse2 (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING;
+    void processAvx (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING;
+    void controlStep() SLANTWELL_NONBLOCKING;
+    void analyseFrame() SLANTWELL_NONBLOCKING;
+    void updateTiltTerms() SLANTWELL_NONBLOCKING;
 
     double sampleRate = 44100.0;
     std::int32_t fftSize = 0;
