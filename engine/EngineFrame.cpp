@@ -117,7 +117,7 @@ double TiltEngine::currentPivotHz() const SLANTWELL_NONBLOCKING
 // every step. Kept apart from controlStep, as the powers they use are not real-time work to repeat.
 void TiltEngine::updateTiltTerms() SLANTWELL_NONBLOCKING
 {
-    tiltTerms = tiltengine::slopeTiltTerms (tilt);
+    tiltTerms = tiltengine::slopeTiltTerms (tilt, sampleRate);
     tiltMakeupGain = tiltengine::makeupGainFor (tilt);
     termsTilt = tilt;
 }
@@ -143,7 +143,7 @@ void TiltEngine::controlStep() SLANTWELL_NONBLOCKING
     {
         if (! designed || tilt != termsTilt)
             updateTiltTerms();
-        tiltengine::designShelfLanes (sampleRate, log2Pivot, tiltTerms, shelfCoef, shelfMix);
+        tiltengine::designShelfLanes (log2Pivot, tiltTerms, shelfCoef, shelfMix);
         designedTilt = tilt;
         designedLog2Pivot = log2Pivot;
         designed = true;

@@ -51,19 +51,19 @@ alignas (32) const double cornerRatios[numShelfLanes] = {
 // Each shelf's coefficient and mix go to coef[k] and mix[k] as a pair of equal lanes (one per
 // channel of the sample loop).
 template <typename Pair>
-inline __attribute__ ((always_inline)) void designLanes (double sampleRate, double pivotHz,
-                                                         const SlopeTiltTerms& terms, int first,
-                                                         double (*coef)[2], double (*mix)[2])
+inline __attribute__ ((always_inline)) void designLanes (double pivotHz, const SlopeTiltTerms& terms,
+                                                         int first, double (*coef)[2], double (*mix)[2])
 {
     const Pair one = Pair::both (1.0);
     const Pair c = Pair::both (pivotHz) * Pair::load (cornerRatios + first); // corners (Hz)
     const Pair e = Pair::load (terms.e + first), e2 = Pair::load (terms.e2 + first);
-    const Pair u = e * Pair::both (4.0 / (sampleRate * sampleRate)) * (c * c);
-    const Pair fm = Pair::min (Pair::both (0.4 * sampleRate), c); // where the high-pass response is matched
+    const Pair u = Pair::load (terms.e4PerRate2 + first) * (c * c);
+    const Pair fm =
+        Pair::min (Pair::load (terms.topCorner + first), c); // where the high-pass response is matched
     const Pair g = Pair::max (e, Pair::both (1.5625) * u);
     const Pair inverse = one / (one + u);
     const Pair o = Pair::sqrt ((g - u) * inverse);
-    const Pair ot = o * designTan (fm * Pair::both (designPi / sampleRate));
+    const Pair ot = o * designTan (fm * Pair::load (terms.piPerRate + first));
     (ot / (ot + one)).storeDuplicated (coef + first);
     // 1 + mix: the gain at Nyquist; divided, not multiplied by the inverse, so that e = 1 (tilt 0)
     // gives exactly 0.

@@ -65,11 +65,11 @@ struct Avx2Lanes
 };
 } // namespace
 
-void designShelfLanesAvx (double sampleRate, double pivotHz, const SlopeTiltTerms& terms, double (*coef)[2],
+void designShelfLanesAvx (double pivotHz, const SlopeTiltTerms& terms, double (*coef)[2],
                           double (*mix)[2]) SLANTWELL_NONBLOCKING
 {
-    designLanes<Avx4> (sampleRate, pivotHz, terms, 0, coef, mix);      // shelves 0 to 3
-    designLanes<Avx2Lanes> (sampleRate, pivotHz, terms, 4, coef, mix); // 4 and 5
+    designLanes<Avx4> (pivotHz, terms, 0, coef, mix);      // shelves 0 to 3
+    designLanes<Avx2Lanes> (pivotHz, terms, 4, coef, mix); // 4 and 5
 }
 } // namespace tiltengine
 #endif

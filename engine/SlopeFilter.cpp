@@ -10,12 +10,11 @@ namespace tiltengine
 {
 namespace
 {
-void designLanesPortable (double sampleRate, double log2Pivot, const SlopeTiltTerms& terms, double (*coef)[2],
-                          double (*mix)[2])
+void designLanesPortable (double log2Pivot, const SlopeTiltTerms& terms, double (*coef)[2], double (*mix)[2])
 {
     const double pivotHz = std::exp2 (log2Pivot);
     for (int first = 0; first < numShelves; first += 2)
-        designLanes<ScalarPair> (sampleRate, pivotHz, terms, first, coef, mix);
+        designLanes<ScalarPair> (pivotHz, terms, first, coef, mix);
 }
 
 void fromLanes (const double (*coefLanes)[2], const double (*mixLanes)[2], double* coef, double* mix)
@@ -28,7 +27,7 @@ void fromLanes (const double (*coefLanes)[2], const double (*mixLanes)[2], doubl
 }
 } // namespace
 
-SlopeTiltTerms slopeTiltTerms (double tilt) SLANTWELL_NONBLOCKING
+SlopeTiltTerms slopeTiltTerms (double tilt, double sampleRate) SLANTWELL_NONBLOCKING
 {
     SlopeTiltTerms terms{};
     for (int k = 0; k < numShelfLanes; ++k)
@@ -37,34 +36,36 @@ SlopeTiltTerms slopeTiltTerms (double tilt) SLANTWELL_NONBLOCKING
         terms.e[k] = std::pow (10.0, CORNER_WEIGHTS[i] * tilt / 20.0);
         terms.r0[k] = std::sqrt (terms.e[k]);
         terms.e2[k] = terms.e[k] * terms.e[k];
+        terms.e4PerRate2[k] = terms.e[k] * (4.0 / (sampleRate * sampleRate));
+        terms.topCorner[k] = 0.4 * sampleRate;
+        terms.piPerRate[k] = designPi / sampleRate;
     }
     return terms;
 }
 
-void designShelfLanes (double sampleRate, double log2Pivot, const SlopeTiltTerms& terms, double (*coef)[2],
+void designShelfLanes (double log2Pivot, const SlopeTiltTerms& terms, double (*coef)[2],
                        double (*mix)[2]) SLANTWELL_NONBLOCKING
 {
     const double pivotHz = std::exp2 (log2Pivot);
 #if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
     if (__builtin_cpu_supports ("avx")) // a load and a test of the processor model libgcc filled at start-up
-        return designShelfLanesAvx (sampleRate, pivotHz, terms, coef, mix);
+        return designShelfLanesAvx (pivotHz, terms, coef, mix);
 #endif
     for (int first = 0; first < numShelves; first += 2)
-        designLanes<FastPair> (sampleRate, pivotHz, terms, first, coef, mix);
+        designLanes<FastPair> (pivotHz, terms, first, coef, mix);
 }
 
-void designShelves (double sampleRate, double log2Pivot, const SlopeTiltTerms& terms, double* coef,
-                    double* mix)
+void designShelves (double log2Pivot, const SlopeTiltTerms& terms, double* coef, double* mix)
 {
     alignas (32) double coefLanes[numShelves][2], mixLanes[numShelves][2];
-    designShelfLanes (sampleRate, log2Pivot, terms, coefLanes, mixLanes);
+    designShelfLanes (log2Pivot, terms, coefLanes, mixLanes);
     fromLanes (coefLanes, mixLanes, coef, mix);
 }
 
 void designSlope (double sampleRate, double log2Pivot, double tilt, std::array<double, numShelves>& coef,
                   std::array<double, numShelves>& mix)
 {
-    designShelves (sampleRate, log2Pivot, slopeTiltTerms (tilt), coef.data(), mix.data());
+    designShelves (log2Pivot, slopeTiltTerms (tilt, sampleRate), coef.data(), mix.data());
 }
 
 double tanOfDesignAngle (double x)
@@ -72,11 +73,10 @@ double tanOfDesignAngle (double x)
     return designTan (ScalarPair::both (x)).lane0();
 }
 
-void designShelvesPortable (double sampleRate, double log2Pivot, const SlopeTiltTerms& terms, double* coef,
-                            double* mix)
+void designShelvesPortable (double log2Pivot, const SlopeTiltTerms& terms, double* coef, double* mix)
 {
     alignas (32) double coefLanes[numShelves][2], mixLanes[numShelves][2];
-    designLanesPortable (sampleRate, log2Pivot, terms, coefLanes, mixLanes);
+    designLanesPortable (log2Pivot, terms, coefLanes, mixLanes);
     fromLanes (coefLanes, mixLanes, coef, mix);
 }
 } // namespace tiltengine

@@ -165,10 +165,10 @@ TEST (SlopeFilter, FastDesignMatchesTheFormulasAndThePortableBuild)
             for (int t = -20; t <= 20; ++t)
             {
                 const double tilt = t * 0.1;
-                const auto terms = tiltengine::slopeTiltTerms (tilt);
+                const auto terms = tiltengine::slopeTiltTerms (tilt, rate);
                 double coef[6], mix[6], portableCoef[6], portableMix[6], refCoef[6], refMix[6];
-                tiltengine::designShelves (rate, log2Pivot, terms, coef, mix);
-                tiltengine::designShelvesPortable (rate, log2Pivot, terms, portableCoef, portableMix);
+                tiltengine::designShelves (log2Pivot, terms, coef, mix);
+                tiltengine::designShelvesPortable (log2Pivot, terms, portableCoef, portableMix);
                 referenceDesign (rate, log2Pivot, tilt, refCoef, refMix);
                 for (size_t k = 0; k < 6; ++k)
                 {
