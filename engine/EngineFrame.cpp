@@ -168,15 +168,12 @@ void TiltEngine::controlStep() SLANTWELL_NONBLOCKING
 
 // The sample loop with the hot state in registers from the first sample of the call to the last:
 // runs between control steps, analyses and wraps of the history ring.
-template <typename Pair, bool stereo>
+template <typename Kernel, bool stereo>
 inline __attribute__ ((always_inline)) void TiltEngine::processSamples (float* left, float* right,
                                                                         int numSamples) SLANTWELL_NONBLOCKING
 {
-    tiltengine::ShelfLanes<Pair> lanes;
-    for (int k = 0; k < numShelves; ++k)
-        lanes.state[k] = Pair::load (shelfState[k]);
-    lanes.peak = Pair::load (peakLanes);
-    lanes.squares = Pair::both (0.0);
+    typename Kernel::Lanes lanes;
+    Kernel::load (lanes, shelfState, peakLanes);
 
     int i = 0;
     while (i < numSamples)
@@ -191,9 +188,9 @@ inline __attribute__ ((always_inline)) void TiltEngine::processSamples (float* l
         const int run =
             std::min ({numSamples - i, static_cast<int> (stepCountdown),
                        static_cast<int> (hopSize - hopCounter), static_cast<int> (fftSize - historyPos)});
-        tiltengine::runShelfSamples<Pair, stereo> (
-            lanes, left + i, stereo ? right + i : nullptr, run, shelfCoef, shelfMix, fadeGain + fadePos,
-            historyLeft.data() + historyPos, historyRight.data() + historyPos);
+        Kernel::template run<stereo> (lanes, left + i, stereo ? right + i : nullptr, run, shelfCoef, shelfMix,
+                                      fadeGain + fadePos, historyLeft.data() + historyPos,
+                                      historyRight.data() + historyPos);
         i += run;
         fadePos += run;
         stepCountdown -= run;
@@ -204,34 +201,30 @@ inline __attribute__ ((always_inline)) void TiltEngine::processSamples (float* l
         if (hopCounter == hopSize)
         {
             hopCounter = 0;
-            hopPeak[hopIndex] = std::max (lanes.peak.lane0(), lanes.peak.lane1());
+            hopPeak[hopIndex] = Kernel::takePeak (lanes);
             hopIndex = (hopIndex + 1) & 3;
-            lanes.peak = Pair::both (0.0);
             analyseFrame();
         }
     }
 
-    for (int k = 0; k < numShelves; ++k)
-        lanes.state[k].store (shelfState[k]);
-    lanes.peak.store (peakLanes);
-    lanes.squares.store (outputSquares);
+    Kernel::store (lanes, shelfState, peakLanes, outputSquares);
 }
 
 void TiltEngine::processPortable (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING
 {
     if (right != nullptr)
-        processSamples<tiltengine::ScalarPair, true> (left, right, numSamples);
+        processSamples<tiltengine::PairKernel<tiltengine::ScalarPair>, true> (left, right, numSamples);
     else
-        processSamples<tiltengine::ScalarPair, false> (left, right, numSamples);
+        processSamples<tiltengine::PairKernel<tiltengine::ScalarPair>, false> (left, right, numSamples);
 }
 
 void TiltEngine::processSse2 (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING
 {
 #if defined(__SSE2__)
     if (right != nullptr)
-        processSamples<tiltengine::Sse2Pair, true> (left, right, numSamples);
+        processSamples<tiltengine::PairKernel<tiltengine::Sse2Pair>, true> (left, right, numSamples);
     else
-        processSamples<tiltengine::Sse2Pair, false> (left, right, numSamples);
+        processSamples<tiltengine::PairKernel<tiltengine::Sse2Pair>, false> (left, right, numSamples);
 #else
     processPortable (left, right, numSamples);
 #endif
@@ -243,9 +236,9 @@ __attribute__ ((target ("avx"))) void TiltEngine::processAvx (float* left, float
                                                               int numSamples) SLANTWELL_NONBLOCKING
 {
     if (right != nullptr)
-        processSamples<tiltengine::Sse2Pair, true> (left, right, numSamples);
+        processSamples<tiltengine::SkewedKernel, true> (left, right, numSamples);
     else
-        processSamples<tiltengine::Sse2Pair, false> (left, right, numSamples);
+        processSamples<tiltengine::SkewedKernel, false> (left, right, numSamples);
 }
 #else
 void TiltEngine::processAvx (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING

@@ -7,7 +7,6 @@
 #include "engine/AnalysisTables.h"
 #include "engine/FftTransform.h"
 #include "engine/Nonblocking.h"
-#include "engine/ShelfKernel.h"
 #include "engine/SlopeFilter.h"
 
 // The whole signal path: a tilt of -2..+2 dB/oct about a pivot that follows the input's
@@ -48,7 +47,7 @@ public:
 private:
     friend class TiltEngineProbe; // measurement views for tests and benchmarks (tests/support)
 
-    template <typename Pair, bool stereo>
+    template <typename Kernel, bool stereo>
     void processSamples (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING;
     void processPortable (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING;
     void processSse2 (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING;
