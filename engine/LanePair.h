@@ -114,8 +114,8 @@ struct Sse2Pair
     static Sse2Pair fromFloats (float x0, float x1)
     {
         const __m128d x = _mm_cvtps_pd (_mm_unpacklo_ps (_mm_set_ss (x0), _mm_set_ss (x1)));
-        const __m128d finite = _mm_cmpeq_pd (_mm_sub_pd (x, x), _mm_setzero_pd());
-        return {_mm_and_pd (x, finite)};
+        const __m128d d = _mm_sub_pd (x, x);
+        return {_mm_and_pd (x, _mm_cmpord_pd (d, d))}; // d is not NaN: x is finite
     }
     void toFloats (float& x0, float& x1) const
     {
