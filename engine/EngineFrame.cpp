@@ -143,7 +143,11 @@ void TiltEngine::controlStep() SLANTWELL_NONBLOCKING
     {
         if (! designed || tilt != termsTilt)
             updateTiltTerms();
-        tiltengine::designShelfLanes (log2Pivot, tiltTerms, shelfCoef, shelfMix);
+        const double pivotHz = std::exp2 (log2Pivot);
+        if (samplePath == SamplePath::avx)
+            tiltengine::designShelfLanesAvx (pivotHz, tiltTerms, shelfCoef, shelfMix);
+        else
+            tiltengine::designShelfLanesFor (pivotHz, tiltTerms, shelfCoef, shelfMix);
         designedTilt = tilt;
         designedLog2Pivot = log2Pivot;
         designed = true;

@@ -43,6 +43,13 @@ SlopeTiltTerms slopeTiltTerms (double tilt, double sampleRate) SLANTWELL_NONBLOC
     return terms;
 }
 
+void designShelfLanesFor (double pivotHz, const SlopeTiltTerms& terms, double (*coef)[2],
+                          double (*mix)[2]) SLANTWELL_NONBLOCKING
+{
+    for (int first = 0; first < numShelves; first += 2)
+        designLanes<FastPair> (pivotHz, terms, first, coef, mix);
+}
+
 void designShelfLanes (double log2Pivot, const SlopeTiltTerms& terms, double (*coef)[2],
                        double (*mix)[2]) SLANTWELL_NONBLOCKING
 {
@@ -51,8 +58,7 @@ void designShelfLanes (double log2Pivot, const SlopeTiltTerms& terms, double (*c
     if (__builtin_cpu_supports ("avx")) // a load and a test of the processor model libgcc filled at start-up
         return designShelfLanesAvx (pivotHz, terms, coef, mix);
 #endif
-    for (int first = 0; first < numShelves; first += 2)
-        designLanes<FastPair> (pivotHz, terms, first, coef, mix);
+    designShelfLanesFor (pivotHz, terms, coef, mix);
 }
 
 void designShelves (double log2Pivot, const SlopeTiltTerms& terms, double* coef, double* mix)

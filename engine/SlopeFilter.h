@@ -39,7 +39,10 @@ void designShelves (double log2Pivot, const SlopeTiltTerms& terms, double* coef,
 // the sample loop reads them.
 void designShelfLanes (double log2Pivot, const SlopeTiltTerms& terms, double (*coef)[2],
                        double (*mix)[2]) SLANTWELL_NONBLOCKING;
-// Its AVX build (pivotHz = 2^log2Pivot), for processors that have AVX.
+// The same from the pivot in Hz, in the baseline build and in the AVX build (for processors that
+// have AVX).
+void designShelfLanesFor (double pivotHz, const SlopeTiltTerms& terms, double (*coef)[2],
+                          double (*mix)[2]) SLANTWELL_NONBLOCKING;
 void designShelfLanesAvx (double pivotHz, const SlopeTiltTerms& terms, double (*coef)[2],
                           double (*mix)[2]) SLANTWELL_NONBLOCKING;
 
