@@ -35,7 +35,8 @@ struct Avx4
     static Avx4 sqrt (Avx4 x) { return {_mm256_sqrt_pd (x.v)}; }
     static Avx4 choose (Avx4 x, Avx4 limit, Avx4 a, Avx4 b) // x <= limit ? a : b
     {
-        return {_mm256_blendv_pd (b.v, a.v, _mm256_cmp_pd (x.v, limit.v, _CMP_LE_OQ))};
+        const __m256d mask = _mm256_cmp_pd (x.v, limit.v, _CMP_LE_OQ);
+        return {_mm256_or_pd (_mm256_and_pd (mask, a.v), _mm256_andnot_pd (mask, b.v))};
     }
 };
 
@@ -60,7 +61,8 @@ struct Avx2Lanes
     static Avx2Lanes sqrt (Avx2Lanes x) { return {_mm_sqrt_pd (x.v)}; }
     static Avx2Lanes choose (Avx2Lanes x, Avx2Lanes limit, Avx2Lanes a, Avx2Lanes b)
     {
-        return {_mm_blendv_pd (b.v, a.v, _mm_cmple_pd (x.v, limit.v))};
+        const __m128d mask = _mm_cmple_pd (x.v, limit.v);
+        return {_mm_or_pd (_mm_and_pd (mask, a.v), _mm_andnot_pd (mask, b.v))};
     }
 };
 } // namespace
