@@ -178,38 +178,47 @@ inline __attribute__ ((always_inline)) void TiltEngine::processSamples (float* l
 {
     typename Kernel::Lanes lanes;
     Kernel::load (lanes, shelfState, peakLanes);
+    // The clocks in locals: samples to the next control step, to the next analysis and to the wrap of
+    // the history ring; written back where a step or an analysis reads them, and at the end.
+    float* const historyL = historyLeft.data();
+    float* const historyR = historyRight.data();
+    int countdown = stepCountdown, untilHop = hopSize - hopCounter, position = historyPos;
 
     int i = 0;
     while (i < numSamples)
     {
-        if (stepCountdown <= 0)
+        if (countdown <= 0)
         {
             controlStep();
-            stepCountdown = controlInterval;
+            countdown = controlInterval;
         }
 
         // The longest run with no control step, no analysis and no wrap of the history ring.
-        const int run =
-            std::min ({numSamples - i, static_cast<int> (stepCountdown),
-                       static_cast<int> (hopSize - hopCounter), static_cast<int> (fftSize - historyPos)});
+        int run = numSamples - i;
+        run = countdown < run ? countdown : run;
+        run = untilHop < run ? untilHop : run;
+        run = fftSize - position < run ? fftSize - position : run;
         Kernel::template run<stereo> (lanes, left + i, stereo ? right + i : nullptr, run, shelfCoef, shelfMix,
-                                      fadeGain + fadePos, historyLeft.data() + historyPos,
-                                      historyRight.data() + historyPos);
+                                      fadeGain + fadePos, historyL + position, historyR + position);
         i += run;
         fadePos += run;
-        stepCountdown -= run;
-        historyPos += run;
-        if (historyPos == fftSize)
-            historyPos = 0;
-        hopCounter += run;
-        if (hopCounter == hopSize)
+        countdown -= run;
+        position += run;
+        if (position == fftSize)
+            position = 0;
+        untilHop -= run;
+        if (untilHop == 0)
         {
-            hopCounter = 0;
+            untilHop = hopSize;
             hopPeak[hopIndex] = Kernel::takePeak (lanes);
             hopIndex = (hopIndex + 1) & 3;
+            historyPos = position;
             analyseFrame();
         }
     }
+    stepCountdown = countdown;
+    hopCounter = hopSize - untilHop;
+    historyPos = position;
 
     Kernel::store (lanes, shelfState, peakLanes, outputSquares);
 }
