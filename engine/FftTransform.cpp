@@ -275,6 +275,42 @@ inline __attribute__ ((always_inline)) void radix8Pass (double* re, double* im, 
     }
 }
 
+// The last radix-8 pass over the whole array when the analysis reads only its first and last
+// eighths (bins up to `last` < h and from n - last > 7h on, as at 176.4 kHz and above): Y[j] and
+// Y[j + 7h] alone, with the very operations of radix8Pass for those two outputs.
+inline __attribute__ ((always_inline)) void radix8PassEnds (double* re, double* im, size_t h, const double* w)
+{
+    const Vec c = {halfSqrt2, halfSqrt2, halfSqrt2, halfSqrt2};
+    constexpr size_t eighthOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    const double* t = w;
+    for (size_t j = 0; j < h; j += 4, t += 56)
+    {
+        Vec pr[8], pi[8];
+        pr[0] = load (re + j);
+        pi[0] = load (im + j);
+        for (size_t q = 1; q < 8; ++q)
+        {
+            const size_t at = eighthOf[q] * h + j;
+            const Vec ar = load (re + at), ai = load (im + at);
+            const Vec wr = load (t + 8 * (q - 1)), wi = load (t + 8 * (q - 1) + 4);
+            pr[q] = wr * ar - wi * ai;
+            pi[q] = wr * ai + wi * ar;
+        }
+        // dft4 outputs 0 and 3 of (p0, p4, p2, p6) and of (p1, p5, p3, p7).
+        const Vec et0r = pr[0] + pr[4], et0i = pi[0] + pi[4], et1r = pr[0] - pr[4], et1i = pi[0] - pi[4];
+        const Vec et2r = pr[2] + pr[6], et2i = pi[2] + pi[6], et3r = pr[2] - pr[6], et3i = pi[2] - pi[6];
+        const Vec ot0r = pr[1] + pr[5], ot0i = pi[1] + pi[5], ot1r = pr[1] - pr[5], ot1i = pi[1] - pi[5];
+        const Vec ot2r = pr[3] + pr[7], ot2i = pi[3] + pi[7], ot3r = pr[3] - pr[7], ot3i = pi[3] - pi[7];
+        const Vec e0r = et0r + et2r, e0i = et0i + et2i, e3r = et1r - et3i, e3i = et1i + et3r;
+        const Vec o0r = ot0r + ot2r, o0i = ot0i + ot2i, o3r = ot1r - ot3i, o3i = ot1i + ot3r;
+        const Vec t3r = c * (o3i - o3r), t3i = -(c * (o3r + o3i)); // W_8^3 O[3]
+        store (re + j, e0r + o0r);
+        store (im + j, e0i + o0i);
+        store (re + 7 * h + j, e3r - t3r);
+        store (im + 7 * h + j, e3i - t3i);
+    }
+}
+
 inline __attribute__ ((always_inline)) void runPass (double* re, double* im, size_t n, const FftPass& pass,
                                                      const double* w)
 {
@@ -289,8 +325,10 @@ inline __attribute__ ((always_inline)) void runPass (double* re, double* im, siz
 
 // Passes after the first: those that stay within 1024 points run block by block in the first-level
 // cache, those within 8192 points block by block in the second, the rest over the whole array.
+// With last > 0, a last radix-8 pass over the whole array computes only the eighths the analysis
+// reads, when those are the first and the last (X[k] for k <= last and k >= n - last).
 inline __attribute__ ((always_inline)) void runPasses (double* re, double* im, const FftPassTables& tables,
-                                                       bool withFirstPass)
+                                                       bool withFirstPass, size_t last = 0)
 {
     const size_t n = size_t{1} << tables.order;
     const bool odd = tables.order % 2 != 0;
@@ -326,7 +364,14 @@ inline __attribute__ ((always_inline)) void runPasses (double* re, double* im, c
             runPass (re + b2, im + b2, block2, tables.passes[p], w);
     }
     for (size_t p = outer; p < numPasses; ++p)
-        runPass (re, im, n, tables.passes[p], w);
+    {
+        const FftPass& pass = tables.passes[p];
+        const auto h = static_cast<size_t> (pass.quarter);
+        if (last > 0 && p + 1 == numPasses && pass.radix == 8 && last < h && n - last > 7 * h)
+            radix8PassEnds (re, im, h, w + pass.offset);
+        else
+            runPass (re, im, n, pass, w);
+    }
 }
 
 // Frame load folded into the first pass. With R = 4 (even order) or 8 (odd), for p < N/R the
@@ -503,14 +548,14 @@ void runTransformBaseline (double* re, double* im, const FftPassTables& tables)
 
 void transformFrameBaseline (const float* left, const float* right, const double* window, size_t start,
                              const std::int32_t* bitReverse, double* re, double* im,
-                             const FftPassTables& tables)
+                             const FftPassTables& tables, size_t last)
 {
     const size_t n = size_t{1} << tables.order;
     if (tables.order % 2 != 0)
         loadFrameFirstPass<8> (left, right, window, start, bitReverse, re, im, n);
     else
         loadFrameFirstPass<4> (left, right, window, start, bitReverse, re, im, n);
-    runPasses (re, im, tables, false);
+    runPasses (re, im, tables, false, last);
 }
 
 double binPowerBaseline (const double* re, const double* im, size_t n, size_t first, size_t count,
@@ -531,14 +576,15 @@ __attribute__ ((target ("avx2"))) void runTransformAvx2 (double* re, double* im,
 __attribute__ ((target ("avx2"))) void transformFrameAvx2 (const float* left, const float* right,
                                                            const double* window, size_t start,
                                                            const std::int32_t* bitReverse, double* re,
-                                                           double* im, const FftPassTables& tables)
+                                                           double* im, const FftPassTables& tables,
+                                                           size_t last)
 {
     const size_t n = size_t{1} << tables.order;
     if (tables.order % 2 != 0)
         loadFrameFirstPass<8> (left, right, window, start, bitReverse, re, im, n);
     else
         loadFrameFirstPass<4> (left, right, window, start, bitReverse, re, im, n);
-    runPasses (re, im, tables, false);
+    runPasses (re, im, tables, false, last);
 }
 
 __attribute__ ((target ("avx2"))) void averageAvx2 (double* a, const double* power, const double* log2Hz,
@@ -573,16 +619,17 @@ void runTransform (double* re, double* im, const FftPassTables& tables) SLANTWEL
 
 void transformWindowedFrame (const float* left, const float* right, const double* window, int start,
                              const std::int32_t* bitReverse, double* re, double* im,
-                             const FftPassTables& tables) SLANTWELL_NONBLOCKING
+                             const FftPassTables& tables, int last) SLANTWELL_NONBLOCKING
 {
     if (tables.order < 3)
         return;
     const auto s = static_cast<size_t> (start);
+    const auto l = static_cast<size_t> (last > 0 ? last : 0);
 #ifdef TILTENGINE_HAS_AVX2_PATH
     if (tables.useAvx2)
-        return transformFrameAvx2 (left, right, window, s, bitReverse, re, im, tables);
+        return transformFrameAvx2 (left, right, window, s, bitReverse, re, im, tables, l);
 #endif
-    transformFrameBaseline (left, right, window, s, bitReverse, re, im, tables);
+    transformFrameBaseline (left, right, window, s, bitReverse, re, im, tables, l);
 }
 
 double mirroredBinPower (const double* re, const double* im, int first, int count, const double* weight,

@@ -11,8 +11,8 @@
 // result in natural order, X[k] = sum x[n] e^(-2 pi i k n / N). It computes what radix-2 decimation
 // in time with the twiddle table e^(-2 pi i k / N) computes, over split real and imaginary arrays:
 // a first pass of radix 4 (even order) or radix 8 (odd order), then passes of radix 4 and 8, each
-// combining two or three radix-2 stages; the results agree to rounding. Short passes run block by block while
-// the block is in cache.
+// combining two or three radix-2 stages; the results agree to rounding. Short passes run block by
+// block while the block is in cache.
 namespace tiltengine
 {
 // N complex values: the real parts, then the imaginary parts in the same allocation, 64 doubles
@@ -60,13 +60,15 @@ void buildPassTables (const std::vector<std::complex<double>>& twiddles, int ord
 // The transform in place: re, im hold the input in bit-reversed order and receive the result.
 void runTransform (double* re, double* im, const FftPassTables& tables) SLANTWELL_NONBLOCKING;
 
-// The transform of a windowed frame read straight from two rings of N float samples: frame sample i
-// is (window[i] x left[s], window[i] x right[s]) with s = (start + i) mod N, in double. The same arithmetic
-// as writing the frame to bitReverse[i] and calling runTransform, with the frame's load folded into the first
-// pass.
+// The transform of a windowed frame read straight from two rings of N float samples: frame sample
+// i is (window[i] x left[s], window[i] x right[s]) with s = (start + i) mod N, in double. The same
+// arithmetic as writing the frame to bitReverse[i] and calling runTransform, with the frame's load
+// folded into the first pass. With last > 0 only X[k] for k <= last and k >= N - last are sure to be
+// written (the last pass skips the middle eighths when the bins lie in the first and last);
+// last = 0 writes all of X.
 void transformWindowedFrame (const float* left, const float* right, const double* window, int start,
                              const std::int32_t* bitReverse, double* re, double* im,
-                             const FftPassTables& tables) SLANTWELL_NONBLOCKING;
+                             const FftPassTables& tables, int last = 0) SLANTWELL_NONBLOCKING;
 
 // Frame spectrum of the two channels: power[k] = 0.5 (|X[b]|^2 + |X[N-b]|^2) weight[k] for
 // b = first + k, k < count; returns the sum of power (in four interleaved partial sums). power may

@@ -163,3 +163,34 @@ TEST (Transform, AnalysisSpectrumIsTheTransformOfTheWindowedRing)
             EXPECT_EQ (spectrumIm, outIm) << "N " << n << ", " << samples << " samples";
         }
 }
+
+TEST (Transform, AnalysisFramePowerIsThatOfTheFullTransform)
+{
+    // The analysis skips the outputs it never reads (at 176.4 kHz and above its last pass computes
+    // only the first and last eighths); its frame power must still be, bit for bit, the one the full
+    // transform gives: 0.5 (|X[b]|^2 + |X[N-b]|^2) weight for every analysed bin.
+    for (const double rate : {48000.0, 96000.0, 192000.0, 384000.0})
+    {
+        TiltEngine engine;
+        engine.prepare (rate);
+        TiltEngineProbe probe (engine);
+        const auto n = static_cast<size_t> (probe.getFftSize());
+        const size_t samples = n + n / 3;
+        std::vector<std::vector<float>> io{whiteNoise (0.5, samples, 83), pinkNoise (0.5, samples, 84)};
+        processInBlocks (engine, io, 1000);
+
+        probe.transformFrame();
+        const double* re = probe.getSpectrumRe();
+        const double* im = probe.getSpectrumIm();
+        std::vector<double> expected;
+        for (int k = 0; k < probe.getNumBins(); ++k)
+        {
+            const auto b = static_cast<size_t> (probe.getFirstBin() + k), m = n - b;
+            expected.push_back (0.5 * (re[b] * re[b] + im[b] * im[b] + (re[m] * re[m] + im[m] * im[m])) *
+                                probe.getBinWeight (k));
+        }
+        probe.analyseFrame(); // the frame power lands in the work buffer's real part
+        const std::vector<double> power (probe.getSpectrumRe(), probe.getSpectrumRe() + expected.size());
+        EXPECT_EQ (power, expected) << rate << " Hz";
+    }
+}

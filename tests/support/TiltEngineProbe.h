@@ -44,7 +44,8 @@ public:
     void usePortableSampleLoop() { engine.samplePath = TiltEngine::SamplePath::portable; }
     bool usesPortableSampleLoop() const { return engine.samplePath == TiltEngine::SamplePath::portable; }
 
-    // One analysis of the history as it stands, exactly as process() runs it every hop.
+    // One analysis of the history as it stands, exactly as process() runs it every hop (the frame
+    // power of the analysed bins is left in the work buffer's real part).
     void analyseFrame() { engine.analyseFrame(); }
     // One control step now.
     void controlStep() { engine.controlStep(); }
