@@ -127,10 +127,10 @@ template <typename Pair> struct PairKernel
 
 #if defined(__SSE2__)
 // The per-sample loop for AVX processors: the first three shelves of a sample and the last three of
-// the sample before it side by side in one four-lane register (lanes: first half left, right;
+// the sample two before it side by side in one four-lane register (lanes: first half left, right;
 // second half left, right), so each step of three runs two halves of the cascade at once. Every
 // lane gets exactly the operations of runShelves on its channel and shelf, so the output bits are
-// those of the pair kernels. A run starts with the first half alone and ends with the second half
+// those of the pair kernels. A run starts with first halves alone and ends with second halves
 // alone, as the coefficients may change between runs.
 struct SkewedKernel
 {
@@ -245,36 +245,42 @@ struct SkewedKernel
             m[k] = join (loadDuo (mix[k]), loadDuo (mix[k + half]));
         }
 
-        // Sample 0, first half alone: the second half's states stay as they are.
-        Duo x0 = input<stereo> (lanes, left, right, 0, historyLeft, historyRight);
-        Quad x = join (x0, x0);
+        // Sample i's first half beside sample i - 2's second half: two samples apart, so that no
+        // step waits for the one before it. The first two samples start with their first halves
+        // alone and the last two end with their second halves alone; a half that runs alone keeps
+        // the other half's states as they were.
+        auto alone = [&] (Quad input, bool firstHalf)
         {
             Quad before[half];
             for (int k = 0; k < half; ++k)
                 before[k] = lanes.state[k];
-            steps (x, lanes.state, a, m);
+            steps (input, lanes.state, a, m);
             for (int k = 0; k < half; ++k)
-                lanes.state[k] = __builtin_shufflevector (lanes.state[k], before[k], 0, 1, 6, 7);
+                lanes.state[k] = firstHalf ? __builtin_shufflevector (lanes.state[k], before[k], 0, 1, 6, 7)
+                                           : __builtin_shufflevector (before[k], lanes.state[k], 0, 1, 6, 7);
+            return input;
+        };
+        const Duo x0 = input<stereo> (lanes, left, right, 0, historyLeft, historyRight);
+        Duo newer = lowHalf (alone (join (x0, x0), true)), older = newer;
+        if (count > 1)
+        {
+            const Duo x1 = input<stereo> (lanes, left, right, 1, historyLeft, historyRight);
+            older = newer;
+            newer = lowHalf (alone (join (x1, x1), true));
         }
-        // Sample i's first half beside sample i - 1's second half.
-        for (int i = 1; i < count; ++i)
+        for (int i = 2; i < count; ++i)
         {
             const Duo xi = input<stereo> (lanes, left, right, i, historyLeft, historyRight);
-            x = join (xi, lowHalf (x));
+            Quad x = join (xi, older);
             steps (x, lanes.state, a, m);
-            output<stereo> (lanes, highHalf (x), left, right, i - 1, gain);
+            output<stereo> (lanes, highHalf (x), left, right, i - 2, gain);
+            older = newer;
+            newer = lowHalf (x);
         }
-        // The last sample's second half alone: the first half's states stay as they are.
-        {
-            Quad before[half];
-            for (int k = 0; k < half; ++k)
-                before[k] = lanes.state[k];
-            x = join (lowHalf (x), lowHalf (x));
-            steps (x, lanes.state, a, m);
-            for (int k = 0; k < half; ++k)
-                lanes.state[k] = __builtin_shufflevector (before[k], lanes.state[k], 0, 1, 6, 7);
-            output<stereo> (lanes, highHalf (x), left, right, count - 1, gain);
-        }
+        if (count > 1)
+            output<stereo> (lanes, highHalf (alone (join (older, older), false)), left, right, count - 2,
+                            gain);
+        output<stereo> (lanes, highHalf (alone (join (newer, newer), false)), left, right, count - 1, gain);
     }
 };
 #endif
