@@ -3,7 +3,7 @@
 #include "engine/TiltEngine.h"
 
 #include "engine/LoudnessHold.h"
-#include "engine/SlopeFilter.h"
+#include "engine/ShelfKernel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,12 +14,7 @@ namespace
 const double log2MinPivot = std::log2 (TiltEngine::minPivotHz);
 const double log2MaxPivot = std::log2 (TiltEngine::maxPivotHz);
 const double log2DefaultPivot = std::log2 (1000.0);
-
-inline double finiteOrZero (float sample)
-{
-    const double x = static_cast<double> (sample);
-    return std::isfinite (x) ? x : 0.0;
-}
+constexpr double perControlSample = 1.0 / TiltEngine::controlInterval; // 0.125, exactly
 } // namespace
 
 void TiltEngine::prepare (double rate)
@@ -28,12 +23,29 @@ void TiltEngine::prepare (double rate)
         rate = 44100.0;
     sampleRate = rate;
 
-    prepareTracker();
+    tables = tiltengine::analysisTablesFor (rate);
+    samplePath = SamplePath::portable;
+#if defined(__SSE2__)
+    samplePath = SamplePath::sse2;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (__builtin_cpu_supports ("avx"))
+        samplePath = SamplePath::avx;
+#endif
+#endif
+    fftSize = tables->fftSize;
+    fftOrder = tables->fftOrder;
+    hopSize = tables->hopSize;
+    const auto n = static_cast<size_t> (fftSize);
+    historyLeft.assign (n, 0.0f);
+    historyRight.assign (n, 0.0f);
+    fftBuffer.resize (n);
+    averagePower.assign (static_cast<size_t> (tables->numBins()), 0.0);
+    averageCoef = -std::expm1 (-hopSize / (2.0 * rate)); // 2 s time constant, per hop
 
     const double controlSeconds = controlInterval / rate;
-    pivotGlideCoef = -std::expm1 (-2.0 * controlSeconds); // 1 - e^(-16 / rate): 0.5 s one-pole
-    pivotMaxStep = 4.0 * controlSeconds;                  // 4 octaves per second
-    const double ramp = std::round (rate * 0.05 * 0.125); // 50 ms in control steps
+    pivotGlideCoef = -std::expm1 (-2.0 * controlSeconds);            // 1 - e^(-16 / rate): 0.5 s one-pole
+    pivotMaxStep = 4.0 * controlSeconds;                             // 4 octaves per second
+    const double ramp = std::round (rate * 0.05 * perControlSample); // 50 ms in control steps
     rampLength = static_cast<std::int32_t> (
         std::clamp (ramp, 1.0, static_cast<double> (std::numeric_limits<std::int32_t>::max())));
 
@@ -42,23 +54,28 @@ void TiltEngine::prepare (double rate)
 
 void TiltEngine::reset()
 {
-    std::fill (historyLeft.begin(), historyLeft.end(), 0.0);
-    std::fill (historyRight.begin(), historyRight.end(), 0.0);
+    std::fill (historyLeft.begin(), historyLeft.end(), 0.0f);
+    std::fill (historyRight.begin(), historyRight.end(), 0.0f);
     std::fill (averagePower.begin(), averagePower.end(), 0.0);
     historyPos = 0;
     hopCounter = 0;
+    hopIndex = 0;
+    std::fill (std::begin (hopPeak), std::end (hopPeak), 0.0);
+    peakLanes[0] = peakLanes[1] = 0.0;
     averaging = false;
     estimated = false;
     framesAveraged = 0;
     targetLog2Pivot = glideLog2Pivot = log2Pivot = log2DefaultPivot;
-    for (auto& channel : shelfState)
-        channel.fill (0.0);
+    for (auto& s : shelfState)
+        s[0] = s[1] = 0.0;
     tilt = tiltTarget;
     makeupGain = previousGain = 1.0;
     rampLeft = 0;
     stepCountdown = 0;
     fadePos = controlInterval;
     gainFresh = true;
+    designed = false;
+    fadeHolds = -1.0;
 }
 
 void TiltEngine::setTiltImmediate (double dbPerOctave)
@@ -69,7 +86,7 @@ void TiltEngine::setTiltImmediate (double dbPerOctave)
     rampLeft = 0;
 }
 
-void TiltEngine::setTiltTarget (double dbPerOctave)
+void TiltEngine::setTiltTarget (double dbPerOctave) SLANTWELL_NONBLOCKING
 {
     if (! std::isfinite (dbPerOctave))
         return;
@@ -82,7 +99,7 @@ void TiltEngine::setTiltTarget (double dbPerOctave)
     }
 }
 
-void TiltEngine::setPivotHz (double hz)
+void TiltEngine::setPivotHz (double hz) SLANTWELL_NONBLOCKING
 {
     if (! (hz > 0.0) || ! std::isfinite (hz))
         return;
@@ -91,12 +108,21 @@ void TiltEngine::setPivotHz (double hz)
     estimated = true;
 }
 
-double TiltEngine::currentPivotHz() const
+double TiltEngine::currentPivotHz() const SLANTWELL_NONBLOCKING
 {
     return std::exp2 (log2Pivot);
 }
 
-void TiltEngine::controlStep()
+// The terms that depend on the tilt alone: computed when the tilt moves (a ramp, a jump), not at
+// every step. Kept apart from controlStep, as the powers they use are not real-time work to repeat.
+void TiltEngine::updateTiltTerms() SLANTWELL_NONBLOCKING
+{
+    tiltTerms = tiltengine::slopeTiltTerms (tilt, sampleRate);
+    tiltMakeupGain = tiltengine::makeupGainFor (tilt);
+    termsTilt = tilt;
+}
+
+void TiltEngine::controlStep() SLANTWELL_NONBLOCKING
 {
     if (rampLeft > 0)
     {
@@ -112,86 +138,139 @@ void TiltEngine::controlStep()
     const double d = std::clamp (glideLog2Pivot - log2Pivot, -pivotMaxStep, pivotMaxStep);
     log2Pivot += d;
 
-    designShelves();
-    updateMakeupGain();
-}
+    // Shelf design from the pivot and the tilt, only when either moved since the last one.
+    if (! designed || tilt != designedTilt || log2Pivot != designedLog2Pivot)
+    {
+        if (! designed || tilt != termsTilt)
+            updateTiltTerms();
+        const double pivotHz = std::exp2 (log2Pivot);
+        if (samplePath == SamplePath::avx)
+            tiltengine::designShelfLanesAvx (pivotHz, tiltTerms, shelfCoef, shelfMix);
+        else
+            tiltengine::designShelfLanesFor (pivotHz, tiltTerms, shelfCoef, shelfMix);
+        designedTilt = tilt;
+        designedLog2Pivot = log2Pivot;
+        designed = true;
+    }
 
-void TiltEngine::designShelves()
-{
-    tiltengine::designSlope (sampleRate, log2Pivot, tilt, shelfCoef, shelfMix);
-}
-
-void TiltEngine::updateMakeupGain()
-{
+    // Make-up gain for the tilt, faded in over the next 8 samples along a straight line.
     previousGain = makeupGain;
-    makeupGain = tiltengine::makeupGainFor (tilt);
-    fadePos = 0;
+    makeupGain = tiltMakeupGain;
     if (gainFresh) // the first gain after a reset applies at once
     {
         previousGain = makeupGain;
         gainFresh = false;
     }
+    fadePos = 0;
+    const double change = makeupGain - previousGain;
+    if (change == 0.0 && fadeHolds == makeupGain)
+        return; // a steady gain: every sample of the fade is the same gain, as already written
+    for (int j = 0; j < controlInterval; ++j)
+        fadeGain[j][0] = fadeGain[j][1] = previousGain + change * (j + 1) * perControlSample;
+    fadeHolds = change == 0.0 ? makeupGain : -1.0;
 }
 
-namespace
+// The sample loop with the hot state in registers from the first sample of the call to the last:
+// runs between control steps, analyses and wraps of the history ring.
+template <typename Kernel, bool stereo>
+inline __attribute__ ((always_inline)) void TiltEngine::processSamples (float* left, float* right,
+                                                                        int numSamples) SLANTWELL_NONBLOCKING
 {
-// The hot state of one run of samples between two events (control step or analysis), in locals.
-template <int numChannels> struct SampleRun
-{
-    static void run (float* const* channels, int start, int count, const double* coef, const double* mix,
-                     std::array<std::array<double, 6>, 2>& states, double previousGain, double makeupGain,
-                     std::int32_t& fadePos, double* historyLeft, double* historyRight, int historyPos)
+    typename Kernel::Lanes lanes;
+    Kernel::load (lanes, shelfState, peakLanes);
+    // The clocks in locals: samples to the next control step, to the next analysis and to the wrap of
+    // the history ring; written back where a step or an analysis reads them, and at the end.
+    float* const historyL = historyLeft.data();
+    float* const historyR = historyRight.data();
+    int countdown = stepCountdown, untilHop = hopSize - hopCounter, position = historyPos;
+
+    int i = 0;
+    while (i < numSamples)
     {
-        double s0[6], s1[6], a[6], m[6];
-        for (int k = 0; k < 6; ++k)
+        if (countdown <= 0)
         {
-            s0[k] = states[0][static_cast<size_t> (k)];
-            s1[k] = states[1][static_cast<size_t> (k)];
-            a[k] = coef[k];
-            m[k] = mix[k];
-        }
-        float* left = channels[0] + start;
-        float* right = numChannels == 2 ? channels[1] + start : nullptr;
-        int fade = fadePos;
-
-        for (int i = 0; i < count; ++i)
-        {
-            double g = makeupGain;
-            if (fade < TiltEngine::controlInterval)
-            {
-                ++fade;
-                g = previousGain + (makeupGain - previousGain) * fade * 0.125;
-            }
-
-            const double x0 = finiteOrZero (left[i]);
-            left[i] = static_cast<float> (tiltengine::runShelves (x0, a, m, s0) * g);
-            historyLeft[historyPos + i] = x0;
-
-            if constexpr (numChannels == 2)
-            {
-                const double x1 = finiteOrZero (right[i]);
-                right[i] = static_cast<float> (tiltengine::runShelves (x1, a, m, s1) * g);
-                historyRight[historyPos + i] = x1;
-            }
-            else
-            {
-                historyRight[historyPos + i] = 0.0;
-            }
+            controlStep();
+            countdown = controlInterval;
         }
 
-        fadePos = fade;
-        for (int k = 0; k < 6; ++k)
+        // The longest run with no control step, no analysis and no wrap of the history ring.
+        int run = numSamples - i;
+        run = countdown < run ? countdown : run;
+        run = untilHop < run ? untilHop : run;
+        run = fftSize - position < run ? fftSize - position : run;
+        Kernel::template run<stereo> (lanes, left + i, stereo ? right + i : nullptr, run, shelfCoef, shelfMix,
+                                      fadeGain + fadePos, historyL + position, historyR + position);
+        i += run;
+        fadePos += run;
+        countdown -= run;
+        position += run;
+        if (position == fftSize)
+            position = 0;
+        untilHop -= run;
+        if (untilHop == 0)
         {
-            states[0][static_cast<size_t> (k)] = s0[k];
-            if constexpr (numChannels == 2)
-                states[1][static_cast<size_t> (k)] = s1[k];
+            untilHop = hopSize;
+            hopPeak[hopIndex] = Kernel::takePeak (lanes);
+            hopIndex = (hopIndex + 1) & 3;
+            historyPos = position;
+            analyseFrame();
         }
     }
-};
-} // namespace
+    stepCountdown = countdown;
+    hopCounter = hopSize - untilHop;
+    historyPos = position;
 
-void TiltEngine::process (float* const* channels, int numChannels, int numSamples)
+    Kernel::store (lanes, shelfState, peakLanes, outputSquares);
+}
+
+void TiltEngine::processPortable (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING
 {
+    if (right != nullptr)
+        processSamples<tiltengine::PairKernel<tiltengine::ScalarPair>, true> (left, right, numSamples);
+    else
+        processSamples<tiltengine::PairKernel<tiltengine::ScalarPair>, false> (left, right, numSamples);
+}
+
+void TiltEngine::processSse2 (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING
+{
+#if defined(__SSE2__)
+    if (right != nullptr)
+        processSamples<tiltengine::PairKernel<tiltengine::Sse2Pair>, true> (left, right, numSamples);
+    else
+        processSamples<tiltengine::PairKernel<tiltengine::Sse2Pair>, false> (left, right, numSamples);
+#else
+    processPortable (left, right, numSamples);
+#endif
+}
+
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// The SSE2 arithmetic in AVX's three-operand encoding: fewer register copies, the same bits.
+__attribute__ ((target ("avx"))) void TiltEngine::processAvx (float* left, float* right,
+                                                              int numSamples) SLANTWELL_NONBLOCKING
+{
+    if (right != nullptr)
+        processSamples<tiltengine::SkewedKernel, true> (left, right, numSamples);
+    else
+        processSamples<tiltengine::SkewedKernel, false> (left, right, numSamples);
+}
+#else
+void TiltEngine::processAvx (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING
+{
+    processSse2 (left, right, numSamples);
+}
+#endif
+
+bool TiltEngine::outputSumOfSquares (int channel, double& sum) const SLANTWELL_NONBLOCKING
+{
+    if (channel < 0 || channel >= channelsFiltered)
+        return false;
+    sum = outputSquares[channel];
+    return true;
+}
+
+void TiltEngine::process (float* const* channels, int numChannels, int numSamples) SLANTWELL_NONBLOCKING
+{
+    channelsFiltered = 0;
     if (channels == nullptr || numSamples <= 0 || fftSize == 0)
         return;
     int c = std::clamp (numChannels, 0, maxChannels);
@@ -199,41 +278,24 @@ void TiltEngine::process (float* const* channels, int numChannels, int numSample
         return;
     if (c == 2 && channels[1] == nullptr) // a missing second buffer is treated as a mono call
         c = 1;
+    channelsFiltered = c;
 
-    int i = 0;
-    while (i < numSamples)
+    float* left = channels[0];
+    float* right = c == 2 ? channels[1] : nullptr;
+    switch (samplePath)
     {
-        if (stepCountdown <= 0)
-        {
-            controlStep();
-            stepCountdown = controlInterval;
-        }
-
-        // The longest run with no control step, no analysis and no wrap of the history ring.
-        const int run =
-            std::min ({numSamples - i, static_cast<int> (stepCountdown),
-                       static_cast<int> (hopSize - hopCounter), static_cast<int> (fftSize - historyPos)});
-
-        if (c == 2)
-            SampleRun<2>::run (channels, i, run, shelfCoef.data(), shelfMix.data(), shelfState, previousGain,
-                               makeupGain, fadePos, historyLeft.data(), historyRight.data(), historyPos);
-        else
-            SampleRun<1>::run (channels, i, run, shelfCoef.data(), shelfMix.data(), shelfState, previousGain,
-                               makeupGain, fadePos, historyLeft.data(), historyRight.data(), historyPos);
-
-        i += run;
-        stepCountdown -= run;
-        historyPos += run;
-        if (historyPos == fftSize)
-            historyPos = 0;
-        hopCounter += run;
-        if (hopCounter == hopSize)
-        {
-            hopCounter = 0;
-            analyseFrame();
-        }
+    case SamplePath::avx:
+        processAvx (left, right, numSamples);
+        break;
+    case SamplePath::sse2:
+        processSse2 (left, right, numSamples);
+        break;
+    case SamplePath::portable:
+        processPortable (left, right, numSamples);
+        break;
     }
 
-    for (int ch = c; ch < maxChannels; ++ch) // an unused channel carries no stale state forward
-        shelfState[static_cast<size_t> (ch)].fill (0.0);
+    if (c < 2) // an unused channel carries no stale state forward
+        for (auto& s : shelfState)
+            s[1] = 0.0;
 }

@@ -27,26 +27,39 @@ void buildPassTables (const std::vector<std::complex<double>>& twiddles, int ord
     const size_t half = n / 2;
     tables.order = order;
     tables.values.clear();
-    tables.offset.clear();
+    tables.passes.clear();
 
-    // W_4h^m = twiddles[m N / 4h]; for indices past N/2, e^(-i pi) = -1 folds them back.
+    // W_Rh^m = twiddles[m N / Rh]; for indices past N/2, e^(-i pi) = -1 folds them back.
     auto twiddle = [&] (size_t index) { return index < half ? twiddles[index] : -twiddles[index - half]; };
 
-    // The first pass (radix 4, or radix 8 for an odd order) multiplies only by 1, -i and W_8^k.
-    for (size_t h = order % 2 != 0 ? 8 : 4; 4 * h <= n; h *= 4)
+    // The first pass (radix 4, or radix 8 for an odd order) multiplies only by 1, -i and W_8^k. Of
+    // the stages left, one or two radix-4 passes take what a run of radix-8 passes leaves over.
+    size_t h = order % 2 != 0 ? 8 : 4;
+    const int stagesLeft = order - (order % 2 != 0 ? 3 : 2);
+    int radix4Passes = stagesLeft % 3 == 1 ? 2 : stagesLeft % 3 == 2 ? 1 : 0;
+    while (h < n)
     {
-        const size_t stride = n / (4 * h);
-        tables.offset.push_back (static_cast<std::int32_t> (tables.values.size()));
+        FftPass pass;
+        pass.radix = radix4Passes > 0 ? 4 : 8;
+        if (pass.radix == 4)
+            --radix4Passes;
+        pass.quarter = static_cast<std::int32_t> (h);
+        pass.offset = static_cast<std::int32_t> (tables.values.size());
+        // Radix-4 passes over more than an inner block run out of the first-level cache: they keep
+        // W^j only, so their tables are a third of the size.
+        pass.compact = pass.radix == 4 && 4 * h > innerBlock;
+        const size_t stride = n / (static_cast<size_t> (pass.radix) * h);
+        const size_t powers = pass.compact ? 1 : static_cast<size_t> (pass.radix) - 1;
         for (size_t group = 0; group < h; group += 4)
-            // Passes over more than an inner block run out of the first-level cache: they keep W^j
-            // only and form W^2j and W^3j from it, so their tables are a third of the size.
-            for (size_t m = 1; m <= (4 * h > innerBlock ? 1 : 3); ++m)
+            for (size_t m = 1; m <= powers; ++m)
             {
                 for (size_t j = group; j < group + 4; ++j)
                     tables.values.push_back (twiddle (m * j * stride).real());
                 for (size_t j = group; j < group + 4; ++j)
                     tables.values.push_back (twiddle (m * j * stride).imag());
             }
+        tables.passes.push_back (pass);
+        h *= static_cast<size_t> (pass.radix);
     }
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -69,6 +82,15 @@ inline __attribute__ ((always_inline)) Vec load (const double* p)
     return v;
 }
 
+// Four floats widened to four doubles (exactly).
+inline __attribute__ ((always_inline)) Vec loadFloats (const float* p)
+{
+    typedef float Vec4f __attribute__ ((vector_size (16)));
+    Vec4f v;
+    __builtin_memcpy (&v, p, sizeof (v));
+    return __builtin_convertvector(v, Vec);
+}
+
 inline __attribute__ ((always_inline)) void store (double* p, Vec v)
 {
     __builtin_memcpy (p, &v, sizeof (v));
@@ -85,31 +107,6 @@ inline __attribute__ ((always_inline)) void transpose (Vec a, Vec b, Vec c, Vec 
     out[1] = __builtin_shufflevector (t1, t3, 0, 1, 4, 5);
     out[2] = __builtin_shufflevector (t0, t2, 2, 3, 6, 7);
     out[3] = __builtin_shufflevector (t1, t3, 2, 3, 6, 7);
-}
-
-// First pass: radix-4 butterflies of adjacent groups of four, all twiddles 1 (and -i inside).
-// With bit-reversed input, positions 4q..4q+3 hold the length-1 DFTs of residues 0, 2, 1, 3.
-inline __attribute__ ((always_inline)) void firstPass (double* __restrict re, double* __restrict im, size_t n)
-{
-    for (size_t b = 0; b < n; b += 4)
-    {
-        const double a0r = re[b], a0i = im[b];
-        const double a1r = re[b + 1], a1i = im[b + 1];
-        const double a2r = re[b + 2], a2i = im[b + 2];
-        const double a3r = re[b + 3], a3i = im[b + 3];
-        const double t0r = a0r + a1r, t0i = a0i + a1i;
-        const double t1r = a0r - a1r, t1i = a0i - a1i;
-        const double t2r = a2r + a3r, t2i = a2i + a3i;
-        const double t3r = a2r - a3r, t3i = a2i - a3i;
-        re[b] = t0r + t2r;
-        im[b] = t0i + t2i;
-        re[b + 2] = t0r - t2r;
-        im[b + 2] = t0i - t2i;
-        re[b + 1] = t1r + t3i; // t1 - i t3
-        im[b + 1] = t1i - t3r;
-        re[b + 3] = t1r - t3i; // t1 + i t3
-        im[b + 3] = t1i + t3r;
-    }
 }
 
 // Radix-4 pass over blocks of 4h (h a multiple of 4): quarters A0..A3 hold the h-point DFTs of
@@ -187,6 +184,23 @@ inline __attribute__ ((always_inline)) void dft4 (T x0r, T x0i, T x1r, T x1i, T 
     yi[3] = t1i + t3r;
 }
 
+// First pass of an even order: radix-4 butterflies of adjacent groups of four, all twiddles 1
+// (and -i inside). With bit-reversed input, positions 4q..4q+3 hold the length-1 DFTs of residues
+// 0, 2, 1, 3.
+inline __attribute__ ((always_inline)) void firstPass (double* __restrict re, double* __restrict im, size_t n)
+{
+    for (size_t b = 0; b < n; b += 4)
+    {
+        double yr[4], yi[4];
+        dft4 (re[b], im[b], re[b + 1], im[b + 1], re[b + 2], im[b + 2], re[b + 3], im[b + 3], yr, yi);
+        for (size_t k = 0; k < 4; ++k)
+        {
+            re[b + k] = yr[k];
+            im[b + k] = yi[k];
+        }
+    }
+}
+
 constexpr double halfSqrt2 = 0.70710678118654752440; // |W_8| components
 
 // First pass of an odd order: radix-8 butterflies of adjacent groups of eight. Positions 8q..8q+7
@@ -217,21 +231,120 @@ inline __attribute__ ((always_inline)) void firstPass8 (double* __restrict re, d
     }
 }
 
+// Radix-8 pass over blocks of 8h (h a multiple of 4): eighths E_0..E_7 hold the h-point DFTs of
+// residues 0, 4, 2, 6, 1, 5, 3, 7 (mod 8) of the block's subsequence. With p_q = W^(q j) A_q (A_q
+// the sub-DFT of residue q), Y[j + k h] = sum over q of p_q W_8^(q k): E = the 4-point DFT of the
+// even q, O of the odd q, Y[j + k h] = E[k] + W_8^k O[k], Y[j + (k + 4) h] = E[k] - W_8^k O[k].
+inline __attribute__ ((always_inline)) void radix8Pass (double* re, double* im, size_t n, size_t h,
+                                                        const double* w)
+{
+    constexpr size_t eighthOf[8] = {0, 4, 2, 6, 1, 5, 3, 7}; // residue q sits in eighth eighthOf[q]
+    const Vec c = {halfSqrt2, halfSqrt2, halfSqrt2, halfSqrt2};
+    for (size_t b = 0; b < n; b += 8 * h)
+    {
+        double* r0 = re + b;
+        double* i0 = im + b;
+        const double* t = w;
+        for (size_t j = 0; j < h; j += 4, t += 56)
+        {
+            Vec pr[8], pi[8];
+            pr[0] = load (r0 + j);
+            pi[0] = load (i0 + j);
+            for (size_t q = 1; q < 8; ++q)
+            {
+                const size_t at = eighthOf[q] * h + j;
+                const Vec ar = load (r0 + at), ai = load (i0 + at);
+                const Vec wr = load (t + 8 * (q - 1)), wi = load (t + 8 * (q - 1) + 4);
+                pr[q] = wr * ar - wi * ai;
+                pi[q] = wr * ai + wi * ar;
+            }
+            Vec er[4], ei[4], orr[4], oi[4];
+            dft4 (pr[0], pi[0], pr[4], pi[4], pr[2], pi[2], pr[6], pi[6], er, ei);  // q = 0, 2, 4, 6
+            dft4 (pr[1], pi[1], pr[5], pi[5], pr[3], pi[3], pr[7], pi[7], orr, oi); // q = 1, 3, 5, 7
+            // W_8^k O[k]: k = 1: (1 - i) / sqrt 2; k = 2: -i; k = 3: -(1 + i) / sqrt 2.
+            const Vec tr[4] = {orr[0], c * (orr[1] + oi[1]), oi[2], c * (oi[3] - orr[3])};
+            const Vec ti[4] = {oi[0], c * (oi[1] - orr[1]), -orr[2], -(c * (orr[3] + oi[3]))};
+            for (size_t k = 0; k < 4; ++k)
+            {
+                store (r0 + k * h + j, er[k] + tr[k]);
+                store (i0 + k * h + j, ei[k] + ti[k]);
+                store (r0 + (k + 4) * h + j, er[k] - tr[k]);
+                store (i0 + (k + 4) * h + j, ei[k] - ti[k]);
+            }
+        }
+    }
+}
+
+// The last radix-8 pass over the whole array when the analysis reads only its first and last
+// eighths (bins up to `last` < h and from n - last > 7h on, as at 176.4 kHz and above): Y[j] and
+// Y[j + 7h] alone, with the very operations of radix8Pass for those two outputs.
+inline __attribute__ ((always_inline)) void radix8PassEnds (double* re, double* im, size_t h, const double* w)
+{
+    const Vec c = {halfSqrt2, halfSqrt2, halfSqrt2, halfSqrt2};
+    constexpr size_t eighthOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    const double* t = w;
+    for (size_t j = 0; j < h; j += 4, t += 56)
+    {
+        Vec pr[8], pi[8];
+        pr[0] = load (re + j);
+        pi[0] = load (im + j);
+        for (size_t q = 1; q < 8; ++q)
+        {
+            const size_t at = eighthOf[q] * h + j;
+            const Vec ar = load (re + at), ai = load (im + at);
+            const Vec wr = load (t + 8 * (q - 1)), wi = load (t + 8 * (q - 1) + 4);
+            pr[q] = wr * ar - wi * ai;
+            pi[q] = wr * ai + wi * ar;
+        }
+        // dft4 outputs 0 and 3 of (p0, p4, p2, p6) and of (p1, p5, p3, p7).
+        const Vec et0r = pr[0] + pr[4], et0i = pi[0] + pi[4], et1r = pr[0] - pr[4], et1i = pi[0] - pi[4];
+        const Vec et2r = pr[2] + pr[6], et2i = pi[2] + pi[6], et3r = pr[2] - pr[6], et3i = pi[2] - pi[6];
+        const Vec ot0r = pr[1] + pr[5], ot0i = pi[1] + pi[5], ot1r = pr[1] - pr[5], ot1i = pi[1] - pi[5];
+        const Vec ot2r = pr[3] + pr[7], ot2i = pi[3] + pi[7], ot3r = pr[3] - pr[7], ot3i = pi[3] - pi[7];
+        const Vec e0r = et0r + et2r, e0i = et0i + et2i, e3r = et1r - et3i, e3i = et1i + et3r;
+        const Vec o0r = ot0r + ot2r, o0i = ot0i + ot2i, o3r = ot1r - ot3i, o3i = ot1i + ot3r;
+        const Vec t3r = c * (o3i - o3r), t3i = -(c * (o3r + o3i)); // W_8^3 O[3]
+        store (re + j, e0r + o0r);
+        store (im + j, e0i + o0i);
+        store (re + 7 * h + j, e3r - t3r);
+        store (im + 7 * h + j, e3i - t3i);
+    }
+}
+
+inline __attribute__ ((always_inline)) void runPass (double* re, double* im, size_t n, const FftPass& pass,
+                                                     const double* w)
+{
+    const auto h = static_cast<size_t> (pass.quarter);
+    if (pass.radix == 8)
+        radix8Pass (re, im, n, h, w + pass.offset);
+    else if (pass.compact)
+        radix4Pass<true> (re, im, n, h, w + pass.offset);
+    else
+        radix4Pass<false> (re, im, n, h, w + pass.offset);
+}
+
 // Passes after the first: those that stay within 1024 points run block by block in the first-level
 // cache, those within 8192 points block by block in the second, the rest over the whole array.
+// With last > 0, a last radix-8 pass over the whole array computes only the eighths the analysis
+// reads, when those are the first and the last (X[k] for k <= last and k >= n - last).
 inline __attribute__ ((always_inline)) void runPasses (double* re, double* im, const FftPassTables& tables,
-                                                       bool withFirstPass)
+                                                       bool withFirstPass, size_t last = 0)
 {
     const size_t n = size_t{1} << tables.order;
     const bool odd = tables.order % 2 != 0;
-    const size_t firstH = odd ? 8 : 4;
     const size_t block1 = n < innerBlock ? n : innerBlock;
     const size_t block2 = n < outerBlock ? n : outerBlock;
     const double* w = tables.values.data();
+    const size_t numPasses = tables.passes.size();
+    auto length = [&] (size_t p)
+    { return static_cast<size_t> (tables.passes[p].radix) * static_cast<size_t> (tables.passes[p].quarter); };
 
-    size_t pass2 = 0, h2 = firstH; // first pass that spans more than an inner block
-    for (; 4 * h2 <= block1; h2 *= 4)
-        ++pass2;
+    size_t inner = 0; // passes within an inner block, then within an outer block
+    while (inner < numPasses && length (inner) <= block1)
+        ++inner;
+    size_t outer = inner;
+    while (outer < numPasses && length (outer) <= block2)
+        ++outer;
 
     for (size_t b2 = 0; b2 < n; b2 += block2)
     {
@@ -244,20 +357,21 @@ inline __attribute__ ((always_inline)) void runPasses (double* re, double* im, c
                 else
                     firstPass (re + b1, im + b1, block1);
             }
-            size_t pass = 0;
-            for (size_t h = firstH; 4 * h <= block1; h *= 4, ++pass)
-                radix4Pass<false> (re + b1, im + b1, block1, h, w + tables.offset[pass]);
+            for (size_t p = 0; p < inner; ++p)
+                runPass (re + b1, im + b1, block1, tables.passes[p], w);
         }
-        size_t pass = pass2;
-        for (size_t h = h2; 4 * h <= block2; h *= 4, ++pass)
-            radix4Pass<true> (re + b2, im + b2, block2, h, w + tables.offset[pass]);
+        for (size_t p = inner; p < outer; ++p)
+            runPass (re + b2, im + b2, block2, tables.passes[p], w);
     }
-
-    size_t pass = pass2, h = h2;
-    for (; 4 * h <= block2; h *= 4)
-        ++pass;
-    for (; 4 * h <= n; h *= 4, ++pass)
-        radix4Pass<true> (re, im, n, h, w + tables.offset[pass]);
+    for (size_t p = outer; p < numPasses; ++p)
+    {
+        const FftPass& pass = tables.passes[p];
+        const auto h = static_cast<size_t> (pass.quarter);
+        if (last > 0 && p + 1 == numPasses && pass.radix == 8 && last < h && n - last > 7 * h)
+            radix8PassEnds (re, im, h, w + pass.offset);
+        else
+            runPass (re, im, n, pass, w);
+    }
 }
 
 // Frame load folded into the first pass. With R = 4 (even order) or 8 (odd), for p < N/R the
@@ -266,7 +380,7 @@ inline __attribute__ ((always_inline)) void runPasses (double* re, double* im, c
 // read contiguously across p, four p at a time.
 template <size_t radix>
 inline __attribute__ ((always_inline)) void
-loadFrameFirstPass (const double* left, const double* right, const double* window, size_t start,
+loadFrameFirstPass (const float* left, const float* right, const double* window, size_t start,
                     const std::int32_t* bitReverse, double* re, double* im, size_t n)
 {
     const size_t span = n / radix;
@@ -274,8 +388,8 @@ loadFrameFirstPass (const double* left, const double* right, const double* windo
     while (p < span)
     {
         // The longest run of p over which none of the ring positions wraps.
-        const double* l[radix];
-        const double* r[radix];
+        const float* l[radix];
+        const float* r[radix];
         size_t run = span - p;
         for (size_t m = 0; m < radix; ++m)
         {
@@ -294,8 +408,8 @@ loadFrameFirstPass (const double* left, const double* right, const double* windo
             for (size_t m = 0; m < radix; ++m)
             {
                 const Vec win = load (w0 + m * span + i);
-                fr[m] = win * load (l[m] + i);
-                fi[m] = win * load (r[m] + i);
+                fr[m] = win * loadFloats (l[m] + i);
+                fi[m] = win * loadFloats (r[m] + i);
             }
             // Radix 4 on the residues m = 0, 2, 1, 3 (quarter offsets of the first-pass group).
             Vec yr[radix], yi[radix];
@@ -346,8 +460,8 @@ loadFrameFirstPass (const double* left, const double* right, const double* windo
                 const size_t slot =
                     radix == 8 ? ((m & 1) << 2) | (m & 2) | ((m & 4) >> 2) : ((m & 1) << 1) | ((m & 2) >> 1);
                 const double win = w0[m * span + i];
-                re[d + slot] = win * l[m][i];
-                im[d + slot] = win * r[m][i];
+                re[d + slot] = win * static_cast<double> (l[m][i]);
+                im[d + slot] = win * static_cast<double> (r[m][i]);
             }
             if constexpr (radix == 8)
                 firstPass8 (re + d, im + d, 8);
@@ -391,21 +505,57 @@ inline __attribute__ ((always_inline)) double binPower (const double* re, const 
     return total;
 }
 
+template <bool firstFrame>
+inline __attribute__ ((always_inline)) void average (double* average, const double* power,
+                                                     const double* log2Hz, size_t count, double coefficient,
+                                                     double& sumPower, double& sumMoment)
+{
+    const Vec c = {coefficient, coefficient, coefficient, coefficient};
+    Vec t = {0.0, 0.0, 0.0, 0.0}, m = t;
+    size_t k = 0;
+    for (; k + 4 <= count; k += 4)
+    {
+        const Vec p = load (power + k);
+        const Vec a = firstFrame ? p : load (average + k) + (p - load (average + k)) * c;
+        store (average + k, a);
+        t += a;
+        m += a * load (log2Hz + k);
+    }
+    sumPower = (t[0] + t[1]) + (t[2] + t[3]);
+    sumMoment = (m[0] + m[1]) + (m[2] + m[3]);
+    for (; k < count; ++k)
+    {
+        const double a = firstFrame ? power[k] : average[k] + (power[k] - average[k]) * coefficient;
+        average[k] = a;
+        sumPower += a;
+        sumMoment += a * log2Hz[k];
+    }
+}
+
+void averageBaseline (double* a, const double* power, const double* log2Hz, size_t count, bool firstFrame,
+                      double coefficient, double& sumPower, double& sumMoment)
+{
+    if (firstFrame)
+        average<true> (a, power, log2Hz, count, coefficient, sumPower, sumMoment);
+    else
+        average<false> (a, power, log2Hz, count, coefficient, sumPower, sumMoment);
+}
+
 void runTransformBaseline (double* re, double* im, const FftPassTables& tables)
 {
     runPasses (re, im, tables, true);
 }
 
-void transformFrameBaseline (const double* left, const double* right, const double* window, size_t start,
+void transformFrameBaseline (const float* left, const float* right, const double* window, size_t start,
                              const std::int32_t* bitReverse, double* re, double* im,
-                             const FftPassTables& tables)
+                             const FftPassTables& tables, size_t last)
 {
     const size_t n = size_t{1} << tables.order;
     if (tables.order % 2 != 0)
         loadFrameFirstPass<8> (left, right, window, start, bitReverse, re, im, n);
     else
         loadFrameFirstPass<4> (left, right, window, start, bitReverse, re, im, n);
-    runPasses (re, im, tables, false);
+    runPasses (re, im, tables, false, last);
 }
 
 double binPowerBaseline (const double* re, const double* im, size_t n, size_t first, size_t count,
@@ -423,17 +573,28 @@ __attribute__ ((target ("avx2"))) void runTransformAvx2 (double* re, double* im,
     runPasses (re, im, tables, true);
 }
 
-__attribute__ ((target ("avx2"))) void transformFrameAvx2 (const double* left, const double* right,
+__attribute__ ((target ("avx2"))) void transformFrameAvx2 (const float* left, const float* right,
                                                            const double* window, size_t start,
                                                            const std::int32_t* bitReverse, double* re,
-                                                           double* im, const FftPassTables& tables)
+                                                           double* im, const FftPassTables& tables,
+                                                           size_t last)
 {
     const size_t n = size_t{1} << tables.order;
     if (tables.order % 2 != 0)
         loadFrameFirstPass<8> (left, right, window, start, bitReverse, re, im, n);
     else
         loadFrameFirstPass<4> (left, right, window, start, bitReverse, re, im, n);
-    runPasses (re, im, tables, false);
+    runPasses (re, im, tables, false, last);
+}
+
+__attribute__ ((target ("avx2"))) void averageAvx2 (double* a, const double* power, const double* log2Hz,
+                                                    size_t count, bool firstFrame, double coefficient,
+                                                    double& sumPower, double& sumMoment)
+{
+    if (firstFrame)
+        average<true> (a, power, log2Hz, count, coefficient, sumPower, sumMoment);
+    else
+        average<false> (a, power, log2Hz, count, coefficient, sumPower, sumMoment);
 }
 
 __attribute__ ((target ("avx2"))) double binPowerAvx2 (const double* re, const double* im, size_t n,
@@ -445,7 +606,7 @@ __attribute__ ((target ("avx2"))) double binPowerAvx2 (const double* re, const d
 #endif
 } // namespace
 
-void runTransform (double* re, double* im, const FftPassTables& tables)
+void runTransform (double* re, double* im, const FftPassTables& tables) SLANTWELL_NONBLOCKING
 {
     if (tables.order < 3)
         return;
@@ -456,22 +617,23 @@ void runTransform (double* re, double* im, const FftPassTables& tables)
     runTransformBaseline (re, im, tables);
 }
 
-void transformWindowedFrame (const double* left, const double* right, const double* window, int start,
+void transformWindowedFrame (const float* left, const float* right, const double* window, int start,
                              const std::int32_t* bitReverse, double* re, double* im,
-                             const FftPassTables& tables)
+                             const FftPassTables& tables, int last) SLANTWELL_NONBLOCKING
 {
     if (tables.order < 3)
         return;
     const auto s = static_cast<size_t> (start);
+    const auto l = static_cast<size_t> (last > 0 ? last : 0);
 #ifdef TILTENGINE_HAS_AVX2_PATH
     if (tables.useAvx2)
-        return transformFrameAvx2 (left, right, window, s, bitReverse, re, im, tables);
+        return transformFrameAvx2 (left, right, window, s, bitReverse, re, im, tables, l);
 #endif
-    transformFrameBaseline (left, right, window, s, bitReverse, re, im, tables);
+    transformFrameBaseline (left, right, window, s, bitReverse, re, im, tables, l);
 }
 
 double mirroredBinPower (const double* re, const double* im, int first, int count, const double* weight,
-                         double* power, const FftPassTables& tables)
+                         double* power, const FftPassTables& tables) SLANTWELL_NONBLOCKING
 {
     if (count <= 0)
         return 0.0;
@@ -482,5 +644,20 @@ double mirroredBinPower (const double* re, const double* im, int first, int coun
         return binPowerAvx2 (re, im, nu, fu, cu, weight, power);
 #endif
     return binPowerBaseline (re, im, nu, fu, cu, weight, power);
+}
+
+void averageBinPower (double* average, const double* power, const double* log2Hz, int count, bool firstFrame,
+                      double coefficient, double& sumPower, double& sumMoment,
+                      const FftPassTables& tables) SLANTWELL_NONBLOCKING
+{
+    sumPower = sumMoment = 0.0;
+    if (count <= 0)
+        return;
+    const auto cu = static_cast<size_t> (count);
+#ifdef TILTENGINE_HAS_AVX2_PATH
+    if (tables.useAvx2)
+        return averageAvx2 (average, power, log2Hz, cu, firstFrame, coefficient, sumPower, sumMoment);
+#endif
+    averageBaseline (average, power, log2Hz, cu, firstFrame, coefficient, sumPower, sumMoment);
 }
 } // namespace tiltengine

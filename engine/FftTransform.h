@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/Nonblocking.h"
+
 // The analysis transform: forward complex DFT of N = 2^order points over bit-reversed input,
 // result in natural order, X[k] = sum x[n] e^(-2 pi i k n / N). It computes what radix-2 decimation
 // in time with the twiddle table e^(-2 pi i k / N) computes, over split real and imaginary arrays:
-// a first pass of radix 4 (even order) or radix 8 (odd order), then radix-4 passes, each combining
-// two radix-2 stages; the results agree to rounding. Short passes run block by block while the
-// block is in cache.
+// a first pass of radix 4 (even order) or radix 8 (odd order), then passes of radix 4 and 8, each
+// combining two or three radix-2 stages; the results agree to rounding. Short passes run block by
+// block while the block is in cache.
 namespace tiltengine
 {
 // N complex values: the real parts, then the imaginary parts in the same allocation, 64 doubles
@@ -31,14 +33,23 @@ private:
     size_t count = 0, reOffset = 0, imOffset = 0;
 };
 
-// Twiddles copied from the N/2-entry table into the order each pass reads them, so no pass reads
-// the table with a stride. Radix-4 pass p (quarter length h = 4^(p+1), or 2 x 4^(p+1) for an odd
-// order) holds, for each group of four j (j = 0..h-1), W^j, W^2j, W^3j (W = e^(-2 pi i / 4h)) as
-// re[4], im[4] of each, from offset[p]; passes longer than 1024 points hold W^j alone.
+// The passes after the first, in order, each with its twiddles copied from the N/2-entry table in
+// the order the pass reads them, so no pass reads the table with a stride. A pass of radix R
+// combines R sub-transforms of length h into one of R h; for each group of four j (j = 0..h-1) it
+// holds W^(q j) for q = 1..R-1 (W = e^(-2 pi i / R h)) as re[4], im[4] of each. Radix-4 passes
+// longer than 1024 points hold W^j alone and form W^2j and W^3j from it.
+struct FftPass
+{
+    int radix = 4;
+    std::int32_t quarter = 0; // h
+    std::int32_t offset = 0;  // into values
+    bool compact = false;
+};
+
 struct FftPassTables
 {
     std::vector<double> values;
-    std::vector<std::int32_t> offset;
+    std::vector<FftPass> passes;
     int order = 0;
     bool useAvx2 = false; // chosen once from the processor's features when the tables are built
 };
@@ -47,18 +58,28 @@ struct FftPassTables
 void buildPassTables (const std::vector<std::complex<double>>& twiddles, int order, FftPassTables& tables);
 
 // The transform in place: re, im hold the input in bit-reversed order and receive the result.
-void runTransform (double* re, double* im, const FftPassTables& tables);
+void runTransform (double* re, double* im, const FftPassTables& tables) SLANTWELL_NONBLOCKING;
 
-// The transform of a windowed frame read straight from two rings of N samples: frame sample i is
-// (window[i] x left[s], window[i] x right[s]) with s = (start + i) mod N. The same arithmetic as
-// writing the frame to bitReverse[i] and calling runTransform, with the frame's load folded into
-// the first pass.
-void transformWindowedFrame (const double* left, const double* right, const double* window, int start,
+// The transform of a windowed frame read straight from two rings of N float samples: frame sample
+// i is (window[i] x left[s], window[i] x right[s]) with s = (start + i) mod N, in double. The same
+// arithmetic as writing the frame to bitReverse[i] and calling runTransform, with the frame's load
+// folded into the first pass. With last > 0 only X[k] for k <= last and k >= N - last are sure to be
+// written (the last pass skips the middle eighths when the bins lie in the first and last);
+// last = 0 writes all of X.
+void transformWindowedFrame (const float* left, const float* right, const double* window, int start,
                              const std::int32_t* bitReverse, double* re, double* im,
-                             const FftPassTables& tables);
+                             const FftPassTables& tables, int last = 0) SLANTWELL_NONBLOCKING;
 
 // Frame spectrum of the two channels: power[k] = 0.5 (|X[b]|^2 + |X[N-b]|^2) weight[k] for
-// b = first + k, k < count; returns the sum of power (in four interleaved partial sums).
+// b = first + k, k < count; returns the sum of power (in four interleaved partial sums). power may
+// be re itself: power[k] is written only after every bin it overwrites has been read.
 double mirroredBinPower (const double* re, const double* im, int first, int count, const double* weight,
-                         double* power, const FftPassTables& tables);
+                         double* power, const FftPassTables& tables) SLANTWELL_NONBLOCKING;
+
+// The long-term average of the frame power: average[k] = power[k] for the first frame, else
+// average[k] + (power[k] - average[k]) x coefficient; then the sums of average[k] and of
+// average[k] x log2Hz[k] (four interleaved partial sums each, lane j taking k = j mod 4).
+void averageBinPower (double* average, const double* power, const double* log2Hz, int count, bool firstFrame,
+                      double coefficient, double& sumPower, double& sumMoment,
+                      const FftPassTables& tables) SLANTWELL_NONBLOCKING;
 } // namespace tiltengine

@@ -7,7 +7,7 @@
 
 namespace tiltengine
 {
-double loudnessCorrectionDb (double tilt)
+double loudnessCorrectionDb (double tilt) SLANTWELL_NONBLOCKING
 {
     if (std::isnan (tilt))
         tilt = 0.0; // the engine never holds one; keeps the index defined
@@ -17,7 +17,7 @@ double loudnessCorrectionDb (double tilt)
     return LOUDNESS_TABLE[ju] + (LOUDNESS_TABLE[ju + 1] - LOUDNESS_TABLE[ju]) * (u - j);
 }
 
-double makeupGainFor (double tilt)
+double makeupGainFor (double tilt) SLANTWELL_NONBLOCKING
 {
     return std::pow (10.0, (loudnessCorrectionDb (tilt) - tilt * cornerWeightSum) / 20.0);
 }

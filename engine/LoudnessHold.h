@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/Nonblocking.h"
+
 // Make-up gain: cancels the slope's gain at the pivot and adds a tilt-dependent loudness correction.
 namespace tiltengine
 {
@@ -11,8 +13,8 @@ constexpr std::array<double, 17> LOUDNESS_TABLE{-0.9868, -0.7503, -0.5426, -0.36
                                                 -0.3028, -0.4478, -0.6159, -0.8049, -1.0128};
 
 // Table correction D (dB), linearly interpolated; the tilt is clamped to -2..+2 for the look-up.
-double loudnessCorrectionDb (double tilt);
+double loudnessCorrectionDb (double tilt) SLANTWELL_NONBLOCKING;
 
 // Linear make-up gain 10^((D - tilt x sum(CORNER_WEIGHTS)) / 20).
-double makeupGainFor (double tilt);
+double makeupGainFor (double tilt) SLANTWELL_NONBLOCKING;
 } // namespace tiltengine

@@ -1,5 +1,8 @@
 #include "engine/SlopeFilter.h"
 
+#include "engine/LanePair.h"
+#include "engine/SlopeDesign.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,35 +10,79 @@ namespace tiltengine
 {
 namespace
 {
-constexpr double pi = 3.141592653589793238462643383279502884;
-
-// One shelf with linear high-frequency gain e (r0 = sqrt e) and half-gain corner c (Hz).
-void designShelf (double sampleRate, double e, double r0, double c, double& coef, double& mix)
+void designLanesPortable (double log2Pivot, const SlopeTiltTerms& terms, double (*coef)[2], double (*mix)[2])
 {
-    const double wc = r0 * c;                 // prototype pole frequency
-    const double l = (0.5 * sampleRate) / wc; // Nyquist relative to the pole
-    const double fm = std::min (0.4 * sampleRate, c);
-    const double q = fm / wc;
-    const double p = q * q / (q * q + 1.0); // prototype high-pass power at fm
-    const double o = std::sqrt ((l * l / (l * l + 1.0) - p) / p);
-    const double t = std::tan (pi * fm / sampleRate);
-    coef = o * t / (o * t + 1.0);
-    mix = std::sqrt ((e * e * l * l + 1.0) / (l * l + 1.0)) - 1.0; // 1 + mix = prototype gain at Nyquist
+    const double pivotHz = std::exp2 (log2Pivot);
+    for (int first = 0; first < numShelves; first += 2)
+        designLanes<ScalarPair> (pivotHz, terms, first, coef, mix);
+}
+
+void fromLanes (const double (*coefLanes)[2], const double (*mixLanes)[2], double* coef, double* mix)
+{
+    for (int k = 0; k < numShelves; ++k)
+    {
+        coef[k] = coefLanes[k][0];
+        mix[k] = mixLanes[k][0];
+    }
 }
 } // namespace
 
-void designSlope (double sampleRate, double log2Pivot, double tilt, std::array<double, 6>& coef,
-                  std::array<double, 6>& mix)
+SlopeTiltTerms slopeTiltTerms (double tilt, double sampleRate) SLANTWELL_NONBLOCKING
 {
-    for (int i = 0; i < numShelfPairs; ++i)
+    SlopeTiltTerms terms{};
+    for (int k = 0; k < numShelfLanes; ++k)
     {
-        const auto iu = static_cast<size_t> (i);
-        const double e = std::pow (10.0, CORNER_WEIGHTS[iu] * tilt / 20.0);
-        const double r0 = std::sqrt (e);
-        designShelf (sampleRate, e, r0, std::exp2 (log2Pivot - CORNER_OCTAVES[iu]), coef[2 * iu],
-                     mix[2 * iu]);
-        designShelf (sampleRate, e, r0, std::exp2 (log2Pivot + CORNER_OCTAVES[iu]), coef[2 * iu + 1],
-                     mix[2 * iu + 1]);
+        const auto i = static_cast<size_t> (std::min (k, numShelves - 1) / 2);
+        terms.e[k] = std::pow (10.0, CORNER_WEIGHTS[i] * tilt / 20.0);
+        terms.r0[k] = std::sqrt (terms.e[k]);
+        terms.e2[k] = terms.e[k] * terms.e[k];
+        terms.e4PerRate2[k] = terms.e[k] * (4.0 / (sampleRate * sampleRate));
+        terms.topCorner[k] = 0.4 * sampleRate;
+        terms.piPerRate[k] = designPi / sampleRate;
     }
+    return terms;
+}
+
+void designShelfLanesFor (double pivotHz, const SlopeTiltTerms& terms, double (*coef)[2],
+                          double (*mix)[2]) SLANTWELL_NONBLOCKING
+{
+    for (int first = 0; first < numShelves; first += 2)
+        designLanes<FastPair> (pivotHz, terms, first, coef, mix);
+}
+
+void designShelfLanes (double log2Pivot, const SlopeTiltTerms& terms, double (*coef)[2],
+                       double (*mix)[2]) SLANTWELL_NONBLOCKING
+{
+    const double pivotHz = std::exp2 (log2Pivot);
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (__builtin_cpu_supports ("avx")) // a load and a test of the processor model libgcc filled at start-up
+        return designShelfLanesAvx (pivotHz, terms, coef, mix);
+#endif
+    designShelfLanesFor (pivotHz, terms, coef, mix);
+}
+
+void designShelves (double log2Pivot, const SlopeTiltTerms& terms, double* coef, double* mix)
+{
+    alignas (32) double coefLanes[numShelves][2], mixLanes[numShelves][2];
+    designShelfLanes (log2Pivot, terms, coefLanes, mixLanes);
+    fromLanes (coefLanes, mixLanes, coef, mix);
+}
+
+void designSlope (double sampleRate, double log2Pivot, double tilt, std::array<double, numShelves>& coef,
+                  std::array<double, numShelves>& mix)
+{
+    designShelves (log2Pivot, slopeTiltTerms (tilt, sampleRate), coef.data(), mix.data());
+}
+
+double tanOfDesignAngle (double x)
+{
+    return designTan (ScalarPair::both (x)).lane0();
+}
+
+void designShelvesPortable (double log2Pivot, const SlopeTiltTerms& terms, double* coef, double* mix)
+{
+    alignas (32) double coefLanes[numShelves][2], mixLanes[numShelves][2];
+    designLanesPortable (log2Pivot, terms, coefLanes, mixLanes);
+    fromLanes (coefLanes, mixLanes, coef, mix);
 }
 } // namespace tiltengine

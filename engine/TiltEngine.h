@@ -1,21 +1,23 @@
 #pragma once
 
-#include <array>
-#include <complex>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "engine/AnalysisTables.h"
 #include "engine/FftTransform.h"
+#include "engine/Nonblocking.h"
+#include "engine/SlopeFilter.h"
 
 // The whole signal path: a tilt of -2..+2 dB/oct about a pivot that follows the input's
-// K-weighted spectral centre, built from six first-order shelves, with a make-up gain that
-// holds the level. Double precision inside, float at the buffer. One instance per processor,
-// used from one thread; process() allocates nothing, locks nothing and calls no system service.
+// K-weighted spectral centre, built from six first-order shelves, with a make-up gain that holds
+// the level. Double precision inside, float at the buffer. One instance per processor, used from
+// one thread; process() allocates nothing, locks nothing and calls no system service.
 class TiltEngine
 {
 public:
     static constexpr int controlInterval = 8; // samples per control step
-    static constexpr int numShelves = 6;
+    static constexpr int numShelves = tiltengine::numShelves;
     static constexpr int maxChannels = 2;
     // The ranges every part of the product shares: the tilt in dB/oct (symmetric about 0) and the
     // pivot in Hz.
@@ -23,81 +25,61 @@ public:
     static constexpr double minPivotHz = 40.0;
     static constexpr double maxPivotHz = 8000.0;
 
-    // Sizes and fills every table for the rate (a rate <= 0 or non-finite means 44100), then reset().
+    // Sizes every buffer and takes the read-only tables for the rate (shared with every engine at
+    // that rate; a rate <= 0 or non-finite means 44100), then reset(). Not on the audio thread.
     void prepare (double sampleRate);
     // Forgets history, estimate, filter state, ramps and fades.
     void reset();
     void setTiltImmediate (double dbPerOctave);
     // Starts a 50 ms ramp toward the value; an equal value leaves a ramp in progress alone.
-    void setTiltTarget (double dbPerOctave);
+    void setTiltTarget (double dbPerOctave) SLANTWELL_NONBLOCKING;
     // Jumps the pivot (clamped to 40..8000 Hz); zero, negative and non-finite values are ignored.
-    void setPivotHz (double hz);
+    void setPivotHz (double hz) SLANTWELL_NONBLOCKING;
     // Filters channels 0 and 1 in place; more channels are left alone.
-    void process (float* const* channels, int numChannels, int numSamples);
-    bool hasPivotEstimate() const { return estimated; }
-    double currentPivotHz() const;
-
-    // Read-only views for tests, benchmarks and displays.
-    bool isPrepared() const { return fftSize > 0; }
-    double getSampleRate() const { return sampleRate; }
-    int getFftSize() const { return fftSize; }
-    int getFftOrder() const { return fftOrder; }
-    int getHopSize() const { return hopSize; }
-    int getFirstBin() const { return firstBin; }
-    int getLastBin() const { return lastBin; }
-    int getNumBins() const { return static_cast<int> (binWeight.size()); }
-    double getBinWeight (int k) const { return binWeight[static_cast<size_t> (k)]; }
-    double getBinLog2Hz (int k) const { return binLog2Hz[static_cast<size_t> (k)]; }
-    double getWindowEnergy() const { return windowEnergy; }
-    int getRampLength() const { return rampLength; }
-    int getRampLeft() const { return rampLeft; }
-    double getTilt() const { return tilt; }
-    double getTiltTarget() const { return tiltTarget; }
-    double getMakeupGain() const { return makeupGain; }
-    double getPreviousGain() const { return previousGain; }
-    double getPivotGlideCoef() const { return pivotGlideCoef; }
-    double getPivotMaxStep() const { return pivotMaxStep; }
-    double getAverageCoef() const { return averageCoef; }
-    double getTargetLog2Pivot() const { return targetLog2Pivot; }
-    double getLog2Pivot() const { return log2Pivot; }
-    const std::array<double, numShelves>& getShelfCoef() const { return shelfCoef; }
-    const std::array<double, numShelves>& getShelfMix() const { return shelfMix; }
-    // The latest analysis's spectrum (N values each, natural order) and weighted frame power (G values).
-    const double* getSpectrumRe() const { return fftBuffer.re(); }
-    const double* getSpectrumIm() const { return fftBuffer.im(); }
-    double getFramePower (int k) const { return framePower[static_cast<size_t> (k)]; }
-    int getHistoryPos() const { return historyPos; }
-
-    // Measurement hooks. analyseFrame() runs one analysis of the history as it stands, exactly as
-    // process() does every hop. controlStep() runs one control step now. transform() runs the
-    // analysis transform on caller data in natural order (n = getFftSize() values each; the output
-    // may alias the input). transformInPlace() runs the transform passes alone on the work buffer.
-    void analyseFrame();
-    void controlStep();
-    void transform (const double* inRe, const double* inIm, double* outRe, double* outIm);
-    void transformInPlace();
+    void process (float* const* channels, int numChannels, int numSamples) SLANTWELL_NONBLOCKING;
+    // After process: the sum of the squares of channel c's output samples (each square formed in
+    // single precision, summed in double in sample order). False when the call left channel c
+    // untouched (unprepared engine, no buffer, a channel beyond those filtered).
+    bool outputSumOfSquares (int channel, double& sum) const SLANTWELL_NONBLOCKING;
+    bool hasPivotEstimate() const SLANTWELL_NONBLOCKING { return estimated; }
+    double currentPivotHz() const SLANTWELL_NONBLOCKING;
 
 private:
-    void prepareTracker();
-    void designShelves();
-    void updateMakeupGain();
+    friend class TiltEngineProbe; // measurement views for tests and benchmarks (tests/support)
+
+    template <typename Kernel, bool stereo>
+    void processSamples (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING;
+    void processPortable (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING;
+    void processSse2 (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING;
+    void processAvx (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING;
+    void controlStep() SLANTWELL_NONBLOCKING;
+    void analyseFrame() SLANTWELL_NONBLOCKING;
+    void updateTiltTerms() SLANTWELL_NONBLOCKING;
 
     double sampleRate = 44100.0;
     std::int32_t fftSize = 0;
     std::int32_t fftOrder = 0;
     std::int32_t hopSize = 0;
-    std::vector<double> historyLeft, historyRight;
-    std::vector<double> window;
-    double windowEnergy = 0.0;
-    tiltengine::SplitComplex fftBuffer;         // N complex values, real and imaginary apart
-    std::vector<std::complex<double>> twiddles; // N/2 values, e^(-2 pi i k / N)
-    std::vector<std::int32_t> bitReverse;       // N indices
-    tiltengine::FftPassTables passTables;       // twiddles regrouped per pass, from twiddles
-    std::int32_t firstBin = 0, lastBin = 0;
-    std::vector<double> binLog2Hz, binWeight, averagePower, framePower;
-    std::array<double, 5> weightShelf{}, weightHighPass{}; // b0, b1, b2, a1, a2
+    std::shared_ptr<const tiltengine::AnalysisTables> tables; // window, transform and bin tables
+    // The per-sample loop's build: AVX encoding where the processor has it, else SSE2, else the
+    // portable pair; every one gives the same bits.
+    enum class SamplePath : std::uint8_t
+    {
+        portable,
+        sse2,
+        avx
+    };
+    SamplePath samplePath = SamplePath::portable;
+    std::vector<float> historyLeft, historyRight; // the dry input is float: nothing is lost
+    tiltengine::SplitComplex fftBuffer;           // N complex values; the frame power lands in re
+    std::vector<double> averagePower;
     std::int32_t historyPos = 0;
     std::int32_t hopCounter = 0;
+    std::int32_t hopIndex = 0;
+    double hopPeak[4] = {};   // largest input magnitude of each of the last four hops
+    double peakLanes[2] = {}; // of the hop in progress, per channel
+    alignas (16) double outputSquares[2] = {};
+    int channelsFiltered = 0; // by the last process call
     bool averaging = false;
     bool estimated = false;
     bool gainFresh = true;
@@ -116,6 +98,18 @@ private:
     std::int32_t stepCountdown = 0;
     double previousGain = 1.0, makeupGain = 1.0;
     std::int32_t fadePos = controlInterval;
-    std::array<double, numShelves> shelfCoef{}, shelfMix{};
-    std::array<std::array<double, numShelves>, maxChannels> shelfState{};
+
+    // What the last design was made from, so a step where neither moved designs nothing.
+    double termsTilt = 0.0, designedTilt = 0.0, designedLog2Pivot = 0.0;
+    bool designed = false;
+    tiltengine::SlopeTiltTerms tiltTerms{};
+    double tiltMakeupGain = 1.0;
+    double fadeHolds = -1.0; // the gain every entry of fadeGain holds, or -1 while it holds a fade
+
+    // Shelf k's coefficient and mix in both lanes (left, right), its states per lane, and the
+    // make-up gain of each sample of the current 8-sample fade, in both lanes.
+    alignas (32) double shelfCoef[numShelves][2] = {};
+    alignas (32) double shelfMix[numShelves][2] = {};
+    alignas (16) double shelfState[numShelves][2] = {};
+    alignas (16) double fadeGain[controlInterval][2] = {};
 };

@@ -108,10 +108,12 @@ void SlantwellProcessor::processAudio (juce::AudioBuffer<float>& buffer, bool by
     engine.setTiltTarget (clampedTilt (tiltValue));
 
     const int processed = juce::jmin (n, bufferChannels);
+    // The engine's output is the block's output only when no bypass fade mixes it afterwards.
+    const bool engineIsOutput = bypass.isProcessedOnly();
     if (processed > 0)
     {
         auto* const* channels = buffer.getArrayOfWritePointers(); // also flags the buffer as not clear
-        if (bypass.isProcessedOnly())
+        if (engineIsOutput)
             engine.process (channels, processed, numSamples);
         else
             bypass.run (channels, processed, numSamples,
@@ -122,16 +124,20 @@ void SlantwellProcessor::processAudio (juce::AudioBuffer<float>& buffer, bool by
     if (engine.hasPivotEstimate())
         pivotHz.store ((float) engine.currentPivotHz(), std::memory_order_relaxed);
 
-    // Largest channel RMS of the output: squares in single precision, summed in double.
+    // Largest channel RMS of the output: squares in single precision, summed in double (by the
+    // engine as it writes the channels it filtered, when its output is the block's).
     float level = 0.0f;
     if (numSamples > 0 && ! buffer.hasBeenCleared())
     {
         for (int c = 0; c < processed; ++c)
         {
-            const float* x = buffer.getReadPointer (c);
             double sum = 0.0;
-            for (int i = 0; i < numSamples; ++i)
-                sum += (double) (x[i] * x[i]);
+            if (! (engineIsOutput && engine.outputSumOfSquares (c, sum)))
+            {
+                const float* x = buffer.getReadPointer (c);
+                for (int i = 0; i < numSamples; ++i)
+                    sum += (double) (x[i] * x[i]);
+            }
             level = juce::jmax (level, (float) std::sqrt (sum / numSamples));
         }
     }

@@ -11,7 +11,7 @@ packages=(
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   clang libclang-rt-14-dev clang-format
-  lilv-utils liblilv-dev lv2-dev sordi
+  lilv-utils liblilv-dev lv2-dev sordi x42-plugins
   libsndfile1-dev libebur128-dev
   libjack-jackd2-dev jackd2
   sox xvfb xdotool x11-utils imagemagick librsvg2-bin valgrind

@@ -4,6 +4,7 @@
 
 #include "engine/SlopeFilter.h"
 #include "engine/TiltEngine.h"
+#include "tests/support/TiltEngineProbe.h"
 
 #include <benchmark/benchmark.h>
 
@@ -97,13 +98,13 @@ void BM_ControlStep (benchmark::State& state)
     bool up = true;
     for (auto _ : state)
     {
-        if (engine.getRampLeft() == 0)
+        if (TiltEngineProbe (engine).getRampLeft() == 0)
         {
             engine.setTiltTarget (up ? 1.5 : -1.5);
             up = ! up;
         }
-        engine.controlStep();
-        benchmark::DoNotOptimize (engine.getMakeupGain());
+        TiltEngineProbe (engine).controlStep();
+        benchmark::DoNotOptimize (TiltEngineProbe (engine).getMakeupGain());
     }
 }
 BENCHMARK (BM_ControlStep);
@@ -115,8 +116,8 @@ void BM_AnalyseFrame (benchmark::State& state)
     primeEngine (engine, static_cast<double> (state.range (0)), 1.0);
     for (auto _ : state)
     {
-        engine.analyseFrame();
-        benchmark::DoNotOptimize (engine.getTargetLog2Pivot());
+        TiltEngineProbe (engine).analyseFrame();
+        benchmark::DoNotOptimize (TiltEngineProbe (engine).getTargetLog2Pivot());
     }
 }
 BENCHMARK (BM_AnalyseFrame)->Arg (48000)->Arg (192000)->Unit (benchmark::kMicrosecond);
@@ -130,7 +131,7 @@ void BM_Block64 (benchmark::State& state)
     const bool withAnalysis = state.range (1) != 0;
     TiltEngine engine;
     primeEngine (engine, rate, 1.5);
-    const int hop = engine.getHopSize();
+    const int hop = TiltEngineProbe (engine).getHopSize();
     auto l = noise (static_cast<size_t> (hop), 6), r = noise (static_cast<size_t> (hop), 7);
     // Align to a hop: after a reset the analysis runs on the last sample of each hop.
     engine.reset();
@@ -163,4 +164,26 @@ BENCHMARK (BM_Block64)
     ->Args ({48000, 0})
     ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
+} // namespace
+
+namespace
+{
+// A second engine at a rate already in use (the tables are shared, so only its own buffers are
+// made and cleared): construction and prepare, then destruction outside the timing.
+void BM_PrepareAnotherInstance (benchmark::State& state)
+{
+    const double rate = static_cast<double> (state.range (0));
+    TiltEngine first;
+    first.prepare (rate);
+    for (auto _ : state)
+    {
+        auto* engine = new TiltEngine;
+        engine->prepare (rate);
+        benchmark::DoNotOptimize (engine);
+        state.PauseTiming();
+        delete engine;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (BM_PrepareAnotherInstance)->Arg (48000)->Arg (192000)->Unit (benchmark::kMicrosecond);
 } // namespace

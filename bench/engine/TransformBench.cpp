@@ -1,16 +1,22 @@
-// The analysis transform beside FFTW's double-precision in-place complex transform (planned with
-// FFTW_MEASURE, outside the timed loop) and beside a textbook radix-2 loop, at N = 8192, 16384
-// and 32768. Both transforms run over the same random data, refreshed every 32 runs so the
-// values never overflow.
+// The analysis beside FFTW (double precision, in-place complex, planned with FFTW_MEASURE outside
+// the timed loop) at every transform length the engine uses at 24 to 192 kHz (N = 4096 to 32768):
+//  - BM_AnalysisBlockVsFftw: the analysis block, the windowed frame read from the two float history
+//    rings and transformed, against FFTW doing the same window-and-load work (into its interleaved
+//    buffer) and its transform; both timed alternately in one loop, the ratio reported;
+//  - BM_TransformOurs / BM_TransformFftw: the transforms alone, over data refreshed every 32 runs so
+//    the values never overflow;
+//  - BM_TransformTextbookRadix2: the plain radix-2 reference (tests/support) at 8192.
 
 #include "engine/TiltEngine.h"
+#include "tests/support/Radix2Reference.h"
+#include "tests/support/TiltEngineProbe.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <chrono>
 #include <cmath>
 #include <complex>
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -33,12 +39,76 @@ std::vector<double> randomValues (size_t n, unsigned seed)
     return v;
 }
 
+std::vector<float> noise (size_t n, unsigned seed)
+{
+    const auto v = randomValues (n, seed);
+    return std::vector<float> (v.begin(), v.end());
+}
+
+double secondsSince (std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_AnalysisBlockVsFftw (benchmark::State& state)
+{
+    const int n = static_cast<int> (state.range (0));
+    const auto nu = static_cast<size_t> (n);
+    TiltEngine engine;
+    engine.prepare (rateFor (n));
+    TiltEngineProbe probe (engine);
+    if (probe.getFftSize() != n)
+    {
+        state.SkipWithError ("unexpected transform length");
+        return;
+    }
+    // Fill the engine's history (and leave its ring position mid-ring), then give FFTW rings of the
+    // same kind: two float channels of N samples, read oldest first from a ring position.
+    auto l = noise (nu + nu / 3, 1), r = noise (nu + nu / 3, 2);
+    float* channels[] = {l.data(), r.data()};
+    engine.process (channels, 2, static_cast<int> (l.size()));
+    const auto ringL = noise (nu, 3), ringR = noise (nu, 4);
+    std::vector<double> window (nu);
+    for (size_t i = 0; i < nu; ++i)
+        window[i] = 0.5 - 0.5 * std::cos (2.0 * 3.141592653589793 * static_cast<double> (i) / n);
+    const size_t start = nu / 3;
+    auto* data = static_cast<fftw_complex*> (fftw_malloc (sizeof (fftw_complex) * nu));
+    const fftw_plan plan = fftw_plan_dft_1d (n, data, data, FFTW_FORWARD, FFTW_MEASURE);
+
+    double ours = 0.0, theirs = 0.0;
+    for (auto _ : state)
+    {
+        auto t0 = std::chrono::steady_clock::now();
+        probe.transformFrame();
+        benchmark::ClobberMemory();
+        ours += secondsSince (t0);
+
+        t0 = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < nu; ++i)
+        {
+            const size_t s = (start + i) & (nu - 1);
+            data[i][0] = window[i] * static_cast<double> (ringL[s]);
+            data[i][1] = window[i] * static_cast<double> (ringR[s]);
+        }
+        fftw_execute (plan);
+        benchmark::ClobberMemory();
+        theirs += secondsSince (t0);
+    }
+    const auto runs = static_cast<double> (state.iterations());
+    state.counters["ours_us"] = 1e6 * ours / runs;
+    state.counters["fftw_us"] = 1e6 * theirs / runs;
+    state.counters["ratio"] = ours / theirs;
+    fftw_destroy_plan (plan);
+    fftw_free (data);
+}
+
 void BM_TransformOurs (benchmark::State& state)
 {
     const int n = static_cast<int> (state.range (0));
     TiltEngine engine;
     engine.prepare (rateFor (n));
-    if (engine.getFftSize() != n)
+    TiltEngineProbe probe (engine);
+    if (probe.getFftSize() != n)
     {
         state.SkipWithError ("unexpected transform length");
         return;
@@ -51,10 +121,10 @@ void BM_TransformOurs (benchmark::State& state)
         if (count++ % refreshEvery == 0)
         {
             state.PauseTiming();
-            engine.transform (re.data(), im.data(), outRe.data(), outIm.data()); // reloads the work buffer
+            probe.transform (re.data(), im.data(), outRe.data(), outIm.data()); // reloads the work buffer
             state.ResumeTiming();
         }
-        engine.transformInPlace();
+        probe.transformInPlace();
         benchmark::ClobberMemory();
     }
 }
@@ -85,15 +155,12 @@ void BM_TransformFftw (benchmark::State& state)
     fftw_free (data);
 }
 
-// Radix-2 decimation in time as written out plainly: complex pairs, strided twiddle reads.
 void BM_TransformTextbookRadix2 (benchmark::State& state)
 {
     const auto n = static_cast<size_t> (state.range (0));
-    std::vector<std::complex<double>> twiddles (n / 2), a (n);
-    for (size_t j = 0; j < n / 2; ++j)
-        twiddles[j] =
-            std::polar (1.0, static_cast<double> (j) * -2.0 * 3.141592653589793 / static_cast<double> (n));
+    const testing_support::Radix2Reference reference (n);
     const auto re = randomValues (n, 1), im = randomValues (n, 2);
+    std::vector<std::complex<double>> a (n);
     int count = 0;
     for (auto _ : state)
     {
@@ -104,26 +171,29 @@ void BM_TransformTextbookRadix2 (benchmark::State& state)
                 a[i] = {re[i], im[i]};
             state.ResumeTiming();
         }
-        for (size_t len = 2; len <= n; len *= 2)
-        {
-            const size_t stride = n / len;
-            for (size_t b = 0; b < n; b += len)
-                for (size_t j = 0; j < len / 2; ++j)
-                {
-                    const auto w = twiddles[j * stride];
-                    const auto x = a[b + j + len / 2];
-                    const std::complex<double> t (w.real() * x.real() - w.imag() * x.imag(),
-                                                  w.real() * x.imag() + w.imag() * x.real());
-                    a[b + j + len / 2] = a[b + j] - t;
-                    a[b + j] += t;
-                }
-        }
+        reference.runInPlace (a);
         benchmark::ClobberMemory();
     }
 }
 
-BENCHMARK (BM_TransformOurs)->Arg (8192)->Arg (16384)->Arg (32768)->Unit (benchmark::kMicrosecond);
-BENCHMARK (BM_TransformFftw)->Arg (8192)->Arg (16384)->Arg (32768)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_AnalysisBlockVsFftw)
+    ->Arg (4096)
+    ->Arg (8192)
+    ->Arg (16384)
+    ->Arg (32768)
+    ->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_TransformOurs)
+    ->Arg (4096)
+    ->Arg (8192)
+    ->Arg (16384)
+    ->Arg (32768)
+    ->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_TransformFftw)
+    ->Arg (4096)
+    ->Arg (8192)
+    ->Arg (16384)
+    ->Arg (32768)
+    ->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_TransformTextbookRadix2)->Arg (8192)->Unit (benchmark::kMicrosecond);
 } // namespace
 

@@ -5,6 +5,8 @@
 
 #include "EngineTestSignals.h"
 
+#include "tests/support/TiltEngineProbe.h"
+
 #include "engine/LoudnessHold.h"
 #include "engine/SlopeFilter.h"
 
@@ -101,7 +103,7 @@ TEST (EngineFrame, RampReachesTargetExactlyAfterRampLengthSteps)
         TiltEngine engine;
         engine.prepare (k.rate);
         engine.setTiltImmediate (0.0);
-        EXPECT_EQ (engine.getRampLength(), k.steps);
+        EXPECT_EQ (TiltEngineProbe (engine).getRampLength(), k.steps);
 
         std::vector<std::vector<float>> io{std::vector<float> (8, 0.1f)};
         processInBlocks (engine, io, 8); // one control step: blocks of 8 stay aligned with the clock
@@ -109,14 +111,15 @@ TEST (EngineFrame, RampReachesTargetExactlyAfterRampLengthSteps)
         for (int step = 1; step < k.steps; ++step)
         {
             processInBlocks (engine, io, 8);
-            ASSERT_LT (engine.getTilt(), 2.0) << "step " << step;
+            ASSERT_LT (TiltEngineProbe (engine).getTilt(), 2.0) << "step " << step;
         }
         processInBlocks (engine, io, 8);
-        EXPECT_EQ (engine.getTilt(), 2.0) << "rate " << k.rate; // exactly, not by accumulation
-        EXPECT_EQ (engine.getRampLeft(), 0);
+        EXPECT_EQ (TiltEngineProbe (engine).getTilt(), 2.0)
+            << "rate " << k.rate; // exactly, not by accumulation
+        EXPECT_EQ (TiltEngineProbe (engine).getRampLeft(), 0);
 
         engine.setTiltTarget (2.0); // an equal target starts no new ramp
-        EXPECT_EQ (engine.getRampLeft(), 0);
+        EXPECT_EQ (TiltEngineProbe (engine).getRampLeft(), 0);
     }
 }
 
@@ -128,9 +131,9 @@ TEST (EngineFrame, EqualTargetDoesNotRestartARampInProgress)
     engine.setTiltTarget (1.0);
     std::vector<std::vector<float>> io{std::vector<float> (800, 0.0f)};
     processInBlocks (engine, io, 800); // 100 steps
-    EXPECT_EQ (engine.getRampLeft(), 200);
+    EXPECT_EQ (TiltEngineProbe (engine).getRampLeft(), 200);
     engine.setTiltTarget (1.0);
-    EXPECT_EQ (engine.getRampLeft(), 200);
+    EXPECT_EQ (TiltEngineProbe (engine).getRampLeft(), 200);
 }
 
 TEST (EngineFrame, MakeupGainFadesContinuouslyAlongTheRamp)
@@ -207,6 +210,31 @@ TEST (EngineFrame, NonFiniteSampleIsProcessedAsZero)
     }
 }
 
+TEST (EngineFrame, HugeFiniteInputGivesFiniteOutput)
+{
+    // Samples at the float limit, as DC (low shelves and a make-up gain above 1 at tilt -2) and at
+    // alternating signs (the top shelves' gain at tilt +2), must come out finite: the filtered
+    // result is limited to the float range before it is rounded.
+    constexpr float huge = std::numeric_limits<float>::max();
+    for (const double rate : {44100.0, 192000.0})
+        for (const double tilt : {-2.0, 2.0})
+            for (const bool alternating : {false, true})
+            {
+                TiltEngine engine;
+                engine.prepare (rate);
+                engine.setTiltImmediate (tilt);
+                const size_t length = static_cast<size_t> (rate / 2);
+                std::vector<std::vector<float>> io{pinkNoise (0.5, length, 15), pinkNoise (0.5, length, 16)};
+                for (auto& channel : io)
+                    for (size_t i = length / 4; i < length / 4 + 600; ++i)
+                        channel[i] = alternating && i % 2 != 0 ? -huge : huge;
+                processInBlocks (engine, io, 256);
+                for (const auto& channel : io)
+                    EXPECT_TRUE (allFinite (channel))
+                        << rate << " Hz, tilt " << tilt << (alternating ? ", alternating" : ", DC");
+            }
+}
+
 TEST (EngineFrame, NonFiniteOrOutOfRangeTiltIsAbsorbed)
 {
     const size_t length = 9000;
@@ -270,9 +298,9 @@ TEST (EngineFrame, UnusableRatesFallBackTo44100)
     {
         TiltEngine engine;
         engine.prepare (rate);
-        EXPECT_EQ (engine.getSampleRate(), 44100.0) << rate;
-        EXPECT_EQ (engine.getFftSize(), 8192);
-        EXPECT_EQ (engine.getRampLength(), 276);
+        EXPECT_EQ (TiltEngineProbe (engine).getSampleRate(), 44100.0) << rate;
+        EXPECT_EQ (TiltEngineProbe (engine).getFftSize(), 8192);
+        EXPECT_EQ (TiltEngineProbe (engine).getRampLength(), 276);
     }
     // Extreme but positive rates prepare without overflow and process finite audio.
     for (const double rate : {1.0, 1000.0, 1.0e7})
@@ -283,7 +311,7 @@ TEST (EngineFrame, UnusableRatesFallBackTo44100)
         std::vector<std::vector<float>> io{whiteNoise (0.5, 70000, 9)};
         processInBlocks (engine, io, 4096);
         EXPECT_TRUE (allFinite (io[0])) << rate;
-        EXPECT_GE (engine.getRampLength(), 1);
+        EXPECT_GE (TiltEngineProbe (engine).getRampLength(), 1);
     }
 }
 
@@ -291,9 +319,9 @@ TEST (EngineFrame, ControlConstantsFollowTheRate)
 {
     TiltEngine engine;
     engine.prepare (48000.0);
-    EXPECT_DOUBLE_EQ (engine.getPivotMaxStep(), 1.0 / 1500.0); // 4 octaves per second
-    const double glide = 1.0 - std::exp (-16.0 / 48000.0);     // 0.5 s time constant per 8 samples
-    EXPECT_NEAR (engine.getPivotGlideCoef(), glide, 1e-12 * glide);
+    EXPECT_DOUBLE_EQ (TiltEngineProbe (engine).getPivotMaxStep(), 1.0 / 1500.0); // 4 octaves per second
+    const double glide = 1.0 - std::exp (-16.0 / 48000.0); // 0.5 s time constant per 8 samples
+    EXPECT_NEAR (TiltEngineProbe (engine).getPivotGlideCoef(), glide, 1e-12 * glide);
 }
 
 TEST (EngineFrame, CallsThatCannotBeProcessedLeaveTheBufferAlone)
@@ -436,8 +464,8 @@ TEST (EngineFrame, SetPivotHzClampsAndIgnores)
     processInBlocks (engine, io, 1);
     std::array<double, 6> coef{}, mix{};
     tiltengine::designSlope (48000.0, std::log2 (523.25), 1.0, coef, mix);
-    EXPECT_EQ (engine.getShelfCoef(), coef);
-    EXPECT_EQ (engine.getShelfMix(), mix);
+    EXPECT_EQ (TiltEngineProbe (engine).getShelfCoef(), coef);
+    EXPECT_EQ (TiltEngineProbe (engine).getShelfMix(), mix);
 }
 
 TEST (EngineFrame, ResetForgetsEverything)
@@ -456,4 +484,60 @@ TEST (EngineFrame, ResetForgetsEverything)
     auto again = input;
     processInBlocks (engine, again, 777);
     EXPECT_EQ (again, first); // the same input after a reset renders the same output
+}
+
+TEST (EngineFrame, FastSampleLoopMatchesThePortableOne)
+{
+    // The processor's fastest build of the per-sample loop (SSE2 lanes, AVX encoding) and the
+    // portable pair of doubles run the same per-lane arithmetic: equal output bits, pivots and
+    // level sums, through stereo and mono calls, odd blocks, a ramp and non-finite samples. The
+    // level sums are the definition's: squares in single precision, summed in double.
+    TiltEngine fast, portable;
+    for (auto* e : {&fast, &portable})
+    {
+        e->prepare (44100.0);
+        e->setTiltImmediate (-1.25);
+    }
+    TiltEngineProbe (portable).usePortableSampleLoop();
+    ASSERT_TRUE (TiltEngineProbe (portable).usesPortableSampleLoop());
+
+    const size_t length = 30000;
+    std::vector<std::vector<float>> a{pinkNoise (0.4, length, 71), whiteNoise (0.3, length, 72)};
+    a[0][1000] = qnan;
+    a[1][2000] = inf;
+    auto b = a;
+    size_t pos = 0, call = 0;
+    const size_t sizes[] = {1, 7, 333, 64, 4096, 13};
+    while (pos < length)
+    {
+        const size_t n = std::min (sizes[call % 6], length - pos);
+        const int channels = call % 4 == 3 ? 1 : 2;
+        if (call == 9)
+            for (auto* e : {&fast, &portable})
+                e->setTiltTarget (1.75);
+        for (auto* io : {&a, &b})
+        {
+            float* p[] = {(*io)[0].data() + pos, (*io)[1].data() + pos};
+            (io == &a ? fast : portable).process (p, channels, static_cast<int> (n));
+        }
+        for (int c = 0; c < channels; ++c)
+        {
+            double sumFast = -1.0, sumPortable = -2.0, expected = 0.0;
+            ASSERT_TRUE (fast.outputSumOfSquares (c, sumFast));
+            ASSERT_TRUE (portable.outputSumOfSquares (c, sumPortable));
+            for (size_t i = pos; i < pos + n; ++i)
+                expected +=
+                    static_cast<double> (a[static_cast<size_t> (c)][i] * a[static_cast<size_t> (c)][i]);
+            ASSERT_EQ (sumFast, sumPortable) << "call " << call;
+            ASSERT_EQ (sumFast, expected) << "call " << call;
+        }
+        double unused = 0.0;
+        EXPECT_EQ (fast.outputSumOfSquares (channels, unused), false);
+        pos += n;
+        ++call;
+    }
+    EXPECT_EQ (a, b);
+    EXPECT_TRUE (allFinite (a[0]) && allFinite (a[1]));
+    EXPECT_EQ (fast.currentPivotHz(), portable.currentPivotHz());
+    EXPECT_TRUE (fast.hasPivotEstimate());
 }

@@ -3,6 +3,8 @@
 
 #include "EngineTestSignals.h"
 
+#include "tests/support/TiltEngineProbe.h"
+
 #include "engine/LoudnessHold.h"
 #include "engine/SlopeFilter.h"
 
@@ -36,12 +38,13 @@ TEST (LoudnessHold, FirstStepAfterResetAppliesAtOnce)
     io[0][0] = 1.0f;
     processInBlocks (engine, io, 8);
 
-    EXPECT_NEAR (toDb (engine.getMakeupGain()), -3.968375, 1e-9);
-    EXPECT_EQ (engine.getPreviousGain(), engine.getMakeupGain()); // no fade from 0 dB
+    EXPECT_NEAR (toDb (TiltEngineProbe (engine).getMakeupGain()), -3.968375, 1e-9);
+    EXPECT_EQ (TiltEngineProbe (engine).getPreviousGain(),
+               TiltEngineProbe (engine).getMakeupGain()); // no fade from 0 dB
 
     // The first sample is the shelves' output times the new gain.
     std::array<double, 6> coef{}, mix{}, state{};
     tiltengine::designSlope (48000.0, std::log2 (1000.0), 1.0, coef, mix);
     const double y = tiltengine::runShelves (1.0, coef.data(), mix.data(), state.data());
-    EXPECT_EQ (io[0][0], static_cast<float> (y * engine.getMakeupGain()));
+    EXPECT_EQ (io[0][0], static_cast<float> (y * TiltEngineProbe (engine).getMakeupGain()));
 }

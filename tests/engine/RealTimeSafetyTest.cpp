@@ -3,6 +3,8 @@
 
 #include "EngineTestSignals.h"
 
+#include "tests/support/TiltEngineProbe.h"
+
 #include "tests/support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +34,7 @@ TEST (RealTimeSafety, ProcessAllocatesNothing)
                 engine.process (ptrs.data(), s % 3 == 0 ? 1 : 2, static_cast<int> (n));
                 pos += n;
             }
-            engine.analyseFrame();
+            TiltEngineProbe (engine).analyseFrame();
             counted = guard.counts();
         }
         EXPECT_TRUE (engine.hasPivotEstimate());

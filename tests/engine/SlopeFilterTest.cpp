@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+#include <random>
+
 using namespace enginetest;
 
 namespace
@@ -120,4 +124,78 @@ TEST (SlopeFilter, TopShelfAboveNyquistStaysFiniteAndMatchesAtNyquist)
         product *= 1.0 + m;
     EXPECT_NEAR (db[0], toDb (product), 1e-6);
     EXPECT_TRUE (std::isfinite (db[0]));
+}
+
+namespace
+{
+// The design as the formulas read, one shelf at a time with the standard library's functions.
+void referenceDesign (double rate, double log2Pivot, double tilt, double* coef, double* mix)
+{
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const double e = std::pow (10.0, tiltengine::CORNER_WEIGHTS[i] * tilt / 20.0);
+        const double r0 = std::sqrt (e);
+        for (size_t side = 0; side < 2; ++side)
+        {
+            const double octaves = side == 0 ? -tiltengine::CORNER_OCTAVES[i] : tiltengine::CORNER_OCTAVES[i];
+            const double c = std::exp2 (log2Pivot + octaves);
+            const double wc = r0 * c;
+            const double l = (0.5 * rate) / wc;
+            const double fm = std::min (0.4 * rate, c);
+            const double q = fm / wc;
+            const double p = q * q / (q * q + 1.0);
+            const double o = std::sqrt ((l * l / (l * l + 1.0) - p) / p);
+            const double t = std::tan (pi * fm / rate);
+            coef[2 * i + side] = o * t / (o * t + 1.0);
+            mix[2 * i + side] = std::sqrt ((e * e * l * l + 1.0) / (l * l + 1.0)) - 1.0;
+        }
+    }
+}
+} // namespace
+
+TEST (SlopeFilter, FastDesignMatchesTheFormulasAndThePortableBuild)
+{
+    // Over every rate, pivot and tilt the engine uses: within a few units in the last place of the
+    // formulas, and the processor's fastest build bit for bit equal to the portable one.
+    double worstCoef = 0.0, worstMix = 0.0;
+    for (const double rate : {22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0})
+        for (int p = 0; p <= 64; ++p)
+        {
+            const double log2Pivot = std::log2 (40.0) + (std::log2 (8000.0) - std::log2 (40.0)) * p / 64.0;
+            for (int t = -20; t <= 20; ++t)
+            {
+                const double tilt = t * 0.1;
+                const auto terms = tiltengine::slopeTiltTerms (tilt, rate);
+                double coef[6], mix[6], portableCoef[6], portableMix[6], refCoef[6], refMix[6];
+                tiltengine::designShelves (log2Pivot, terms, coef, mix);
+                tiltengine::designShelvesPortable (log2Pivot, terms, portableCoef, portableMix);
+                referenceDesign (rate, log2Pivot, tilt, refCoef, refMix);
+                for (size_t k = 0; k < 6; ++k)
+                {
+                    ASSERT_EQ (coef[k], portableCoef[k]) << rate << " " << log2Pivot << " " << tilt;
+                    ASSERT_EQ (mix[k], portableMix[k]) << rate << " " << log2Pivot << " " << tilt;
+                    worstCoef = std::max (worstCoef, std::abs (coef[k] - refCoef[k]) / refCoef[k]);
+                    worstMix = std::max (worstMix, std::abs (mix[k] - refMix[k]) / (1.0 + refMix[k]));
+                    if (t == 0)
+                    {
+                        ASSERT_EQ (mix[k], 0.0);
+                    }
+                }
+            }
+        }
+    EXPECT_LT (worstCoef, 2e-15);
+    EXPECT_LT (worstMix, 2e-15); // of the Nyquist gain 1 + mix
+}
+
+TEST (SlopeFilter, DesignTangentIsWithinAFewUlpsOverItsRange)
+{
+    double worst = 0.0;
+    for (int i = 1; i <= 100000; ++i)
+    {
+        const double x = 0.4 * pi * i / 100000.0;
+        const double expected = std::tan (x);
+        worst = std::max (worst, std::abs (tiltengine::tanOfDesignAngle (x) - expected) / expected);
+    }
+    EXPECT_LT (worst, 4.0 * std::numeric_limits<double>::epsilon());
+    EXPECT_EQ (tiltengine::tanOfDesignAngle (0.0), 0.0);
 }

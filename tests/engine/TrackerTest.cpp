@@ -5,9 +5,13 @@
 
 #include "EngineTestSignals.h"
 
+#include "tests/support/TiltEngineProbe.h"
+
 #include "engine/KWeighting.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace enginetest;
 
@@ -20,7 +24,7 @@ double measuredCentreHz (double rate, std::vector<std::vector<float>> io)
     engine.prepare (rate);
     processInBlocks (engine, io, 1024);
     EXPECT_TRUE (engine.hasPivotEstimate());
-    return std::exp2 (engine.getTargetLog2Pivot());
+    return std::exp2 (TiltEngineProbe (engine).getTargetLog2Pivot());
 }
 } // namespace
 
@@ -38,17 +42,17 @@ TEST (Tracker, TransformSizesAndBinsPerRate)
     {
         TiltEngine engine;
         engine.prepare (k.rate);
-        EXPECT_EQ (engine.getFftSize(), k.n) << k.rate;
-        EXPECT_EQ (engine.getFftOrder(), static_cast<int> (std::log2 (k.n))) << k.rate;
-        EXPECT_EQ (engine.getHopSize(), k.hop) << k.rate;
-        EXPECT_EQ (engine.getFirstBin(), k.first) << k.rate;
-        EXPECT_EQ (engine.getLastBin(), k.last) << k.rate;
-        EXPECT_EQ (engine.getNumBins(), k.bins) << k.rate;
-        EXPECT_DOUBLE_EQ (engine.getBinLog2Hz (0), std::log2 (k.rate * k.first / k.n));
+        EXPECT_EQ (TiltEngineProbe (engine).getFftSize(), k.n) << k.rate;
+        EXPECT_EQ (TiltEngineProbe (engine).getFftOrder(), static_cast<int> (std::log2 (k.n))) << k.rate;
+        EXPECT_EQ (TiltEngineProbe (engine).getHopSize(), k.hop) << k.rate;
+        EXPECT_EQ (TiltEngineProbe (engine).getFirstBin(), k.first) << k.rate;
+        EXPECT_EQ (TiltEngineProbe (engine).getLastBin(), k.last) << k.rate;
+        EXPECT_EQ (TiltEngineProbe (engine).getNumBins(), k.bins) << k.rate;
+        EXPECT_DOUBLE_EQ (TiltEngineProbe (engine).getBinLog2Hz (0), std::log2 (k.rate * k.first / k.n));
         const double averageCoef = 1.0 - std::exp (-k.hop / (2.0 * k.rate)); // 2 s per hop
-        EXPECT_NEAR (engine.getAverageCoef(), averageCoef, 1e-12 * averageCoef);
+        EXPECT_NEAR (TiltEngineProbe (engine).getAverageCoef(), averageCoef, 1e-12 * averageCoef);
         // Periodic Hann: the sum of squares is 3N/8.
-        EXPECT_NEAR (engine.getWindowEnergy(), 0.375 * k.n, 1e-9 * k.n);
+        EXPECT_NEAR (TiltEngineProbe (engine).getWindowEnergy(), 0.375 * k.n, 1e-9 * k.n);
     }
 }
 
@@ -57,8 +61,8 @@ TEST (Tracker, BinWeightsFollowTheKWeightingCurve)
     // At 40960 Hz, N = 8192 and the bins lie exactly on multiples of 5 Hz, bin 4 being 20 Hz.
     TiltEngine engine;
     engine.prepare (40960.0);
-    ASSERT_EQ (engine.getFftSize(), 8192);
-    ASSERT_EQ (engine.getFirstBin(), 4);
+    ASSERT_EQ (TiltEngineProbe (engine).getFftSize(), 8192);
+    ASSERT_EQ (TiltEngineProbe (engine).getFirstBin(), 4);
     struct Case
     {
         double hz, db, tolerance;
@@ -66,9 +70,10 @@ TEST (Tracker, BinWeightsFollowTheKWeightingCurve)
     for (const Case& k : {Case{20.0, -13.3, 0.1}, Case{100.0, -1.1, 0.1}, Case{1000.0, 0.7, 0.1},
                           Case{5000.0, 4.0, 0.15}, Case{10000.0, 4.0, 0.1}, Case{15000.0, 4.0, 0.1}})
     {
-        const int k0 = static_cast<int> (k.hz / 5.0) - engine.getFirstBin();
-        EXPECT_DOUBLE_EQ (engine.getBinLog2Hz (k0), std::log2 (k.hz));
-        EXPECT_NEAR (10.0 * std::log10 (engine.getBinWeight (k0)), k.db, k.tolerance) << k.hz << " Hz";
+        const int k0 = static_cast<int> (k.hz / 5.0) - TiltEngineProbe (engine).getFirstBin();
+        EXPECT_DOUBLE_EQ (TiltEngineProbe (engine).getBinLog2Hz (k0), std::log2 (k.hz));
+        EXPECT_NEAR (10.0 * std::log10 (TiltEngineProbe (engine).getBinWeight (k0)), k.db, k.tolerance)
+            << k.hz << " Hz";
     }
     // At 48 kHz the BS.1770 stage coefficients come out as the standard's published ones.
     const auto shelf = tiltengine::kWeightingShelf (48000.0);
@@ -144,17 +149,18 @@ TEST (Tracker, SilenceAfterMusicLeavesThePivot)
     // One transform length of silence: the last frames still hold the music's tail.
     std::vector<std::vector<float>> tail{std::vector<float> (8192, 0.0f), std::vector<float> (8192, 0.0f)};
     processInBlocks (engine, tail, 512);
-    const double target = engine.getTargetLog2Pivot();
+    const double target = TiltEngineProbe (engine).getTargetLog2Pivot();
 
     // Two minutes of digital silence, then very quiet noise (-90 dBFS) below the gate.
     std::vector<std::vector<float>> silence{std::vector<float> (48000 * 120, 0.0f),
                                             std::vector<float> (48000 * 120, 0.0f)};
     processInBlocks (engine, silence, 4096);
-    EXPECT_EQ (engine.getTargetLog2Pivot(), target);
+    EXPECT_EQ (TiltEngineProbe (engine).getTargetLog2Pivot(), target);
     std::vector<std::vector<float>> hiss{whiteNoise (3e-5, 48000 * 5, 63), whiteNoise (3e-5, 48000 * 5, 64)};
     processInBlocks (engine, hiss, 4096);
-    EXPECT_EQ (engine.getTargetLog2Pivot(), target);
-    EXPECT_NEAR (engine.getLog2Pivot(), target, 1e-9); // the glide has settled where the music left it
+    EXPECT_EQ (TiltEngineProbe (engine).getTargetLog2Pivot(), target);
+    EXPECT_NEAR (TiltEngineProbe (engine).getLog2Pivot(), target,
+                 1e-9); // the glide has settled where the music left it
 }
 
 TEST (Tracker, FirstEstimateComesAfterTheFirstHopAndTakesEffectAtOnce)
@@ -170,7 +176,8 @@ TEST (Tracker, FirstEstimateComesAfterTheFirstHopAndTakesEffectAtOnce)
 
     processInBlocks (engine, io, 1, 2047, 2048); // sample 2048 completes the first hop
     ASSERT_TRUE (engine.hasPivotEstimate());
-    EXPECT_EQ (engine.getLog2Pivot(), engine.getTargetLog2Pivot()); // no glide for the first estimate
+    EXPECT_EQ (TiltEngineProbe (engine).getLog2Pivot(),
+               TiltEngineProbe (engine).getTargetLog2Pivot()); // no glide for the first estimate
     EXPECT_NEAR (engine.currentPivotHz(), 3000.0, 150.0);
 }
 
@@ -183,24 +190,74 @@ TEST (Tracker, LaterEstimatesGlideNoFasterThanFourOctavesPerSecond)
     engine.prepare (rate);
     std::vector<std::vector<float>> low{sine (30.0, 0.05, rate, 96000), sine (30.0, 0.05, rate, 96000)};
     processInBlocks (engine, low, 512);
-    ASSERT_NEAR (std::exp2 (engine.getTargetLog2Pivot()), 40.0, 1e-9);
+    ASSERT_NEAR (std::exp2 (TiltEngineProbe (engine).getTargetLog2Pivot()), 40.0, 1e-9);
     ASSERT_LT (engine.currentPivotHz(), 41.0);
 
     const size_t length = 48000 * 4;
     std::vector<std::vector<float>> loud{whiteNoise (0.9, length, 71), whiteNoise (0.9, length, 72)};
-    double previous = engine.getLog2Pivot(), largestStep = 0.0;
+    double previous = TiltEngineProbe (engine).getLog2Pivot(), largestStep = 0.0;
     size_t reachedTop = 0;
     for (size_t pos = 0; pos < length; pos += 8) // one control step per 8-sample block
     {
         processInBlocks (engine, loud, 8, pos, pos + 8);
-        largestStep = std::max (largestStep, std::abs (engine.getLog2Pivot() - previous));
-        previous = engine.getLog2Pivot();
+        largestStep = std::max (largestStep, std::abs (TiltEngineProbe (engine).getLog2Pivot() - previous));
+        previous = TiltEngineProbe (engine).getLog2Pivot();
         if (reachedTop == 0 && engine.currentPivotHz() > 7900.0)
             reachedTop = pos + 8;
     }
-    EXPECT_NEAR (std::exp2 (engine.getTargetLog2Pivot()), 8000.0, 1e-9);
-    EXPECT_LE (largestStep, engine.getPivotMaxStep() + 1e-13); // plus rounding of log2Pivot near 13
-    EXPECT_GT (largestStep, engine.getPivotMaxStep() * 0.999); // the limit was what held it back
+    EXPECT_NEAR (std::exp2 (TiltEngineProbe (engine).getTargetLog2Pivot()), 8000.0, 1e-9);
+    EXPECT_LE (largestStep,
+               TiltEngineProbe (engine).getPivotMaxStep() + 1e-13); // plus rounding of log2Pivot near 13
+    EXPECT_GT (largestStep,
+               TiltEngineProbe (engine).getPivotMaxStep() * 0.999); // the limit was what held it back
     ASSERT_GT (reachedTop, 0u);
     EXPECT_GE (reachedTop / rate, (std::log2 (7900.0) - std::log2 (40.0)) / 4.0);
+}
+
+TEST (Tracker, AbsurdBurstIsNotAveragedIn)
+{
+    // Music-like noise with a burst of huge finite samples (a broken upstream plug-in or gain): the
+    // pivot must follow the same course as without the burst. The short bursts sit at a frame's
+    // newest and oldest ends, where the analysis window all but hides them from the weighted level.
+    const double rate = 48000.0;
+    const size_t length = 48000 * 6, hop = 2048;
+    const auto left = pinkNoise (0.3, length, 91), right = brownNoise (0.3, length, 92);
+
+    auto pivotCourse = [&] (float amplitude, size_t start, size_t count)
+    {
+        TiltEngine engine;
+        engine.prepare (rate);
+        engine.setTiltImmediate (-2.0);
+        std::vector<std::vector<float>> io{left, right};
+        for (size_t i = start; i < start + count; ++i)
+            io[0][i] = io[1][i] = (i % 2 == 0 ? amplitude : -amplitude);
+        std::vector<double> course;
+        for (size_t pos = 0; pos < length; pos += 480)
+        {
+            processInBlocks (engine, io, 480, pos, pos + 480);
+            course.push_back (TiltEngineProbe (engine).getLog2Pivot());
+        }
+        for (const auto& channel : io)
+            EXPECT_TRUE (
+                std::all_of (channel.begin(), channel.end(), [] (float x) { return std::isfinite (x); }))
+                << amplitude;
+        return course;
+    };
+
+    const auto clean = pivotCourse (0.0f, 0, 0);
+    struct Burst
+    {
+        const char* name;
+        size_t start, count;
+    };
+    for (const float amplitude : {1e10f, 1e30f, std::numeric_limits<float>::max()})
+        for (const Burst& b : {Burst{"a block", 48000 * 2 + 1000, 512},
+                               Burst{"ending a hop", hop * 40 - 3, 3}, Burst{"starting a hop", hop * 40, 3}})
+        {
+            const auto course = pivotCourse (amplitude, b.start, b.count);
+            double worst = 0.0;
+            for (size_t i = 0; i < course.size(); ++i)
+                worst = std::max (worst, std::abs (course[i] - clean[i]));
+            EXPECT_LT (worst, 0.02) << amplitude << ", " << b.name << ": octaves from the clean course";
+        }
 }

@@ -5,6 +5,9 @@
 
 #include "EngineTestSignals.h"
 
+#include "tests/support/Radix2Reference.h"
+#include "tests/support/TiltEngineProbe.h"
+
 #include <gtest/gtest.h>
 
 #include <complex>
@@ -38,42 +41,6 @@ Complex directBin (const std::vector<Complex>& x, size_t k,
     return {static_cast<double> (sum.real()), static_cast<double> (sum.imag())};
 }
 
-// Radix-2, decimation in time over bit-reversed input, with twiddles[j] = e^(-2 pi i j / N).
-std::vector<Complex> textbookRadix2 (const std::vector<Complex>& x)
-{
-    const size_t n = x.size();
-    int order = 0;
-    while ((size_t{1} << order) < n)
-        ++order;
-    std::vector<Complex> tw (n / 2), a (n);
-    for (size_t j = 0; j < n / 2; ++j)
-    {
-        const double angle = static_cast<double> (j) * (-2.0 * pi) / static_cast<double> (n);
-        tw[j] = {std::cos (angle), std::sin (angle)};
-    }
-    for (size_t j = 0; j < n; ++j)
-    {
-        size_t r = 0;
-        for (int b = 0; b < order; ++b)
-            r |= ((j >> b) & 1) << (order - 1 - b);
-        a[r] = x[j];
-    }
-    for (size_t len = 2; len <= n; len *= 2)
-    {
-        const size_t stride = n / len;
-        for (size_t b = 0; b < n; b += len)
-            for (size_t j = 0; j < len / 2; ++j)
-            {
-                const Complex w = tw[j * stride];
-                const Complex t =
-                    Complex (w.real() * a[b + j + len / 2].real() - w.imag() * a[b + j + len / 2].imag(),
-                             w.real() * a[b + j + len / 2].imag() + w.imag() * a[b + j + len / 2].real());
-                a[b + j + len / 2] = a[b + j] - t;
-                a[b + j] = a[b + j] + t;
-            }
-    }
-    return a;
-}
 } // namespace
 
 TEST (Transform, MatchesDirectDftAndRadix2ForEverySupportedLength)
@@ -84,8 +51,8 @@ TEST (Transform, MatchesDirectDftAndRadix2ForEverySupportedLength)
     {
         TiltEngine engine;
         engine.prepare (rateForOrder (order));
-        ASSERT_EQ (engine.getFftOrder(), order);
-        const size_t n = static_cast<size_t> (engine.getFftSize());
+        ASSERT_EQ (TiltEngineProbe (engine).getFftOrder(), order);
+        const size_t n = static_cast<size_t> (TiltEngineProbe (engine).getFftSize());
 
         std::vector<Complex> x (n);
         std::vector<double> re (n), im (n);
@@ -98,7 +65,7 @@ TEST (Transform, MatchesDirectDftAndRadix2ForEverySupportedLength)
             energy += std::norm (x[i]);
         }
         std::vector<double> outRe (n), outIm (n);
-        engine.transform (re.data(), im.data(), outRe.data(), outIm.data());
+        TiltEngineProbe (engine).transform (re.data(), im.data(), outRe.data(), outIm.data());
         const double binScale = std::sqrt (energy); // rms bin magnitude of the transform
 
         std::vector<std::complex<long double>> roots (n);
@@ -124,14 +91,14 @@ TEST (Transform, MatchesDirectDftAndRadix2ForEverySupportedLength)
             worst = std::max (worst, std::abs (Complex (outRe[k], outIm[k]) - directBin (x, k, roots)));
         EXPECT_LT (worst / binScale, 1e-9) << "N = " << n;
 
-        const auto reference = textbookRadix2 (x);
+        const auto reference = testing_support::Radix2Reference (n).transform (x);
         double worstRadix2 = 0.0;
         for (size_t k = 0; k < n; ++k)
             worstRadix2 = std::max (worstRadix2, std::abs (Complex (outRe[k], outIm[k]) - reference[k]));
         EXPECT_LT (worstRadix2 / binScale, 1e-13) << "N = " << n;
 
         // The output may alias the input.
-        engine.transform (re.data(), im.data(), re.data(), im.data());
+        TiltEngineProbe (engine).transform (re.data(), im.data(), re.data(), im.data());
         EXPECT_EQ (re, outRe);
         EXPECT_EQ (im, outIm);
     }
@@ -141,7 +108,7 @@ TEST (Transform, PureToneLandsInItsBin)
 {
     TiltEngine engine;
     engine.prepare (48000.0);
-    const size_t n = static_cast<size_t> (engine.getFftSize());
+    const size_t n = static_cast<size_t> (TiltEngineProbe (engine).getFftSize());
     const size_t k0 = 37;
     std::vector<double> re (n), im (n), outRe (n), outIm (n);
     for (size_t i = 0; i < n; ++i) // e^(2 pi i k0 n / N): all its energy in bin k0
@@ -150,7 +117,7 @@ TEST (Transform, PureToneLandsInItsBin)
         re[i] = std::cos (a);
         im[i] = std::sin (a);
     }
-    engine.transform (re.data(), im.data(), outRe.data(), outIm.data());
+    TiltEngineProbe (engine).transform (re.data(), im.data(), outRe.data(), outIm.data());
     for (size_t k = 0; k < n; ++k)
     {
         const double expected = k == k0 ? static_cast<double> (n) : 0.0;
@@ -169,15 +136,16 @@ TEST (Transform, AnalysisSpectrumIsTheTransformOfTheWindowedRing)
         {
             TiltEngine engine;
             engine.prepare (rateForOrder (order));
-            const size_t n = static_cast<size_t> (engine.getFftSize());
+            const size_t n = static_cast<size_t> (TiltEngineProbe (engine).getFftSize());
             std::vector<std::vector<float>> io{whiteNoise (0.5, samples, 81), pinkNoise (0.5, samples, 82)};
             const auto input = io;
             processInBlocks (engine, io, 97);
-            engine.analyseFrame();
-            EXPECT_EQ (engine.getHistoryPos(), static_cast<int> (samples % n));
+            TiltEngineProbe probe (engine);
+            probe.transformFrame();
+            EXPECT_EQ (TiltEngineProbe (engine).getHistoryPos(), static_cast<int> (samples % n));
             // transform() reuses the work buffer: keep the analysis spectrum first.
-            const std::vector<double> spectrumRe (engine.getSpectrumRe(), engine.getSpectrumRe() + n);
-            const std::vector<double> spectrumIm (engine.getSpectrumIm(), engine.getSpectrumIm() + n);
+            const std::vector<double> spectrumRe (probe.getSpectrumRe(), probe.getSpectrumRe() + n);
+            const std::vector<double> spectrumIm (probe.getSpectrumIm(), probe.getSpectrumIm() + n);
 
             std::vector<double> re (n, 0.0), im (n, 0.0), outRe (n), outIm (n);
             for (size_t i = 0; i < n; ++i) // frame sample i is input sample samples - n + i
@@ -190,8 +158,39 @@ TEST (Transform, AnalysisSpectrumIsTheTransformOfTheWindowedRing)
                     im[i] = w * static_cast<double> (input[1][samples + i - n]);
                 }
             }
-            engine.transform (re.data(), im.data(), outRe.data(), outIm.data());
+            TiltEngineProbe (engine).transform (re.data(), im.data(), outRe.data(), outIm.data());
             EXPECT_EQ (spectrumRe, outRe) << "N " << n << ", " << samples << " samples";
             EXPECT_EQ (spectrumIm, outIm) << "N " << n << ", " << samples << " samples";
         }
+}
+
+TEST (Transform, AnalysisFramePowerIsThatOfTheFullTransform)
+{
+    // The analysis skips the outputs it never reads (at 176.4 kHz and above its last pass computes
+    // only the first and last eighths); its frame power must still be, bit for bit, the one the full
+    // transform gives: 0.5 (|X[b]|^2 + |X[N-b]|^2) weight for every analysed bin.
+    for (const double rate : {48000.0, 96000.0, 192000.0, 384000.0})
+    {
+        TiltEngine engine;
+        engine.prepare (rate);
+        TiltEngineProbe probe (engine);
+        const auto n = static_cast<size_t> (probe.getFftSize());
+        const size_t samples = n + n / 3;
+        std::vector<std::vector<float>> io{whiteNoise (0.5, samples, 83), pinkNoise (0.5, samples, 84)};
+        processInBlocks (engine, io, 1000);
+
+        probe.transformFrame();
+        const double* re = probe.getSpectrumRe();
+        const double* im = probe.getSpectrumIm();
+        std::vector<double> expected;
+        for (int k = 0; k < probe.getNumBins(); ++k)
+        {
+            const auto b = static_cast<size_t> (probe.getFirstBin() + k), m = n - b;
+            expected.push_back (0.5 * (re[b] * re[b] + im[b] * im[b] + (re[m] * re[m] + im[m] * im[m])) *
+                                probe.getBinWeight (k));
+        }
+        probe.analyseFrame(); // the frame power lands in the work buffer's real part
+        const std::vector<double> power (probe.getSpectrumRe(), probe.getSpectrumRe() + expected.size());
+        EXPECT_EQ (power, expected) << rate << " Hz";
+    }
 }

@@ -128,3 +128,25 @@ TEST (Bypass, TrackerKeepsListeningWhileBypassed)
     EXPECT_GT (std::abs (std::log2 (p->pivotHz.load() / before)), 2.0)
         << "the centre must have moved during bypass, " << before << " Hz -> " << p->pivotHz.load() << " Hz";
 }
+
+TEST (Bypass, PublishedLevelIsTheOutputsWhileBypassed)
+{
+    // At +2 dB/oct the processed signal is far quieter than the dry input; bypassed, the editor's
+    // level must follow what the host hears, the dry signal, not what the engine made of it.
+    const auto in = twoSines (2, (int) rate, rate);
+    auto p = makeProcessor (2, rate, prepared);
+    setTilt (*p, 2.0f);
+    render (*p, in, prepared, {{0, true}}); // bypassed from the start: nothing to fade
+    p->outputLevel.exchange (0.0f);
+
+    juce::AudioBuffer<float> block (2, prepared);
+    for (int c = 0; c < 2; ++c)
+        block.copyFrom (c, 0, in, c, 0, prepared);
+    float dryLevel = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        dryLevel = juce::jmax (dryLevel, block.getRMSLevel (c, 0, prepared));
+    juce::MidiBuffer midi;
+    p->processBlockBypassed (block, midi);
+
+    EXPECT_NEAR (p->outputLevel.exchange (0.0f), dryLevel, 1e-6f * dryLevel);
+}

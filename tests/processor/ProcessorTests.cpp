@@ -189,6 +189,42 @@ TEST (Processor, OutputLevelIsRaisedByBlocksAndTakenByTheReader)
     EXPECT_EQ (second, 0.0f);
 }
 
+TEST (Processor, OutputLevelIsExactlyTheLargestChannelRmsOfTheOutput)
+{
+    // The level is summed as the engine writes its output; it must be the very number the definition
+    // gives from the output buffer (squares in single precision, summed in double), for filtered
+    // stereo and mono blocks of odd sizes and for a block that arrives before prepare.
+    struct Case
+    {
+        int channels, samples;
+        bool prepared;
+    };
+    for (const Case k : {Case{2, 513, true}, Case{1, 77, true}, Case{2, 256, false}})
+    {
+        std::unique_ptr<SlantwellProcessor> p = k.prepared ? makeProcessor (k.channels) : nullptr;
+        if (p == nullptr)
+            p = std::make_unique<SlantwellProcessor>();
+        setTilt (*p, 1.5f);
+        juce::MidiBuffer midi;
+        auto buffer = makeSignal (k.channels, k.samples, 48000.0);
+        if (k.channels > 1)
+            buffer.applyGain (1, 0, k.samples, 0.5f); // channels of different levels
+        p->outputLevel.store (0.0f);
+        p->processBlock (buffer, midi);
+        float expected = 0.0f;
+        for (int c = 0; c < k.channels; ++c)
+        {
+            double sum = 0.0;
+            for (int i = 0; i < k.samples; ++i)
+                sum += (double) (buffer.getSample (c, i) * buffer.getSample (c, i));
+            expected = juce::jmax (expected, (float) std::sqrt (sum / k.samples));
+        }
+        EXPECT_GT (expected, 0.0f);
+        EXPECT_EQ (p->outputLevel.load(), expected)
+            << k.channels << " channel(s), " << k.samples << " samples";
+    }
+}
+
 TEST (Processor, BlocksBeforePreparePassThroughAndStillCount)
 {
     SlantwellProcessor p;

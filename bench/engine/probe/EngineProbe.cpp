@@ -4,6 +4,7 @@
 //   slantwell_engine_probe second <rate>            one second of stereo at the rate, 512-sample blocks
 
 #include "engine/TiltEngine.h"
+#include "tests/support/TiltEngineProbe.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,7 @@ __attribute__ ((noinline)) void measuredWork (TiltEngine& engine, bool analyse, 
     if (analyse)
     {
         for (int i = 0; i < count; ++i)
-            engine.analyseFrame();
+            TiltEngineProbe (engine).analyseFrame();
         return;
     }
     const int length = static_cast<int> (l.size());
