@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-void BypassFade::prepare (double sampleRate, int maximumBlockSize)
+void BypassFade::prepare (double sampleRate)
 {
     const double rate = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 44100.0;
     fadeLength = juce::jmax (1, (int) std::lround (fadeSeconds * rate));
-    capacity = juce::jmax (512, maximumBlockSize);
+    capacity = pieceSize;
     dry.setSize (2, capacity, false, false, true);
     position = bypassed ? 0 : fadeLength;
     settled = false;

@@ -6,14 +6,16 @@
 // dry signal over 50 ms, both ways, and turns back from where it is when the host changes its mind
 // mid-fade. While bypassed the processing still runs on the input (so the tracker keeps listening
 // and leaving bypass tilts about the current centre); only the output is dry. Used from the audio
-// thread; the dry store is sized in prepare(), and a block larger than that is taken in pieces.
+// thread; the dry store holds one piece of 256 samples, made in prepare(), and a fade or a
+// bypassed block is taken piece by piece.
 class BypassFade
 {
 public:
     static constexpr double fadeSeconds = 0.05;
+    static constexpr int pieceSize = 256; // samples per channel in the dry store
 
-    // Sizes the dry store for the block size (at least 512 samples) and two channels.
-    void prepare (double sampleRate, int maximumBlockSize);
+    // Makes the dry store (two channels of one piece) and the fade's length for the rate.
+    void prepare (double sampleRate);
     // Where the output is heading. The first call after prepare() goes there at once: nothing has
     // been heard yet that a jump could break.
     void setBypassed (bool shouldBeBypassed) noexcept;

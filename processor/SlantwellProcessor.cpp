@@ -62,11 +62,11 @@ const juce::String SlantwellProcessor::getName() const
     return "Slantwell";
 }
 
-void SlantwellProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+void SlantwellProcessor::prepareToPlay (double sampleRate, int)
 {
     pendingPivotHz.store (0.0f);
     engine.prepare (sampleRate);
-    bypass.prepare (sampleRate, maximumBlockSize);
+    bypass.prepare (sampleRate);
     engine.setTiltImmediate (clampedTilt (tiltValue));
     const float known = pivotHz.load (std::memory_order_relaxed);
     if (known > 0.0f)
