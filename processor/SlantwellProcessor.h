@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/TiltEngine.h"
+#include "processor/ParameterState.h"
 
 #include <atomic>
 
@@ -47,7 +48,7 @@ public:
     // Value-to-text of the tilt: "0.00" below 0.005 in magnitude, else signed with two decimals.
     static juce::String tiltToText (float value, int maximumLength);
 
-    juce::AudioProcessorValueTreeState parameters;
+    ParameterState parameters;
 
     // Last known pivot in Hz (0 = none). Relaxed loads and stores.
     std::atomic<float> pivotHz{0.0f};
