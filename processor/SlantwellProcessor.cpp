@@ -1,5 +1,6 @@
 #include "processor/SlantwellProcessor.h"
 #include "processor/FiniteParameter.h"
+#include "processor/QuitSignals.h"
 #include "processor/StateXml.h"
 
 #include "editor/SlantwellEditor.h"
@@ -36,6 +37,8 @@ SlantwellProcessor::SlantwellProcessor()
       parameters (*this, juce::Identifier ("STATE"), createParameterLayout())
 {
     tiltValue = parameters.getRawParameterValue (tiltId);
+    if (wrapperType == wrapperType_Standalone)
+        quit_signals::install();
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout SlantwellProcessor::createParameterLayout()
