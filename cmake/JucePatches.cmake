@@ -9,7 +9,9 @@
 #   juce_VST3Common.h      which reads the input channel mapping by reference (the copy allocated
 #                          on the audio thread in every process call).
 #   juce_LV2_Client.cpp    a block longer than the one before reuses the prepared buffer (it
-#                          reallocated on the audio thread).
+#                          reallocated on the audio thread); instances are created and destroyed
+#                          one at a time (a host doing both at once on two threads corrupted the
+#                          framework's shared bookkeeping and crashed).
 # Each patch must apply exactly, without fuzz: when JUCE changes, configuring stops here, so the
 # fixes are reviewed against the new code instead of silently dropped.
 

@@ -17,7 +17,7 @@ namespace
 // the message loop, which watches the read end, does the quitting.
 int pipeEnds[2] = {-1, -1};
 
-extern "C" void onQuitSignal (int)
+void onQuitSignal (int)
 {
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write (pipeEnds[1], &byte, 1);

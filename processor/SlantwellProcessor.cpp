@@ -77,7 +77,8 @@ void SlantwellProcessor::prepareToPlay (double sampleRate, int)
 
 void SlantwellProcessor::releaseResources() {}
 
-void SlantwellProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void SlantwellProcessor::processBlock (juce::AudioBuffer<float>& buffer,
+                                       juce::MidiBuffer&) SLANTWELL_NONBLOCKING
 {
     juce::ScopedNoDenormals noDenormals;
 

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "engine/Nonblocking.h"
 #include "engine/TiltEngine.h"
 #include "processor/ParameterState.h"
 
@@ -19,7 +20,9 @@ public:
 
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    // The audio thread's entry: allocates nothing, locks nothing, calls no blocking service.
+    void processBlock (juce::AudioBuffer<float>& buffer,
+                       juce::MidiBuffer& midi) SLANTWELL_NONBLOCKING override;
     using juce::AudioProcessor::processBlock;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;

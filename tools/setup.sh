@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   clang libclang-rt-14-dev
+  clang-22 libclang-rt-22-dev
   lilv-utils liblilv-dev lv2-dev
   sox xvfb xdotool x11-utils imagemagick librsvg2-bin valgrind
   fonts-urw-base35
