@@ -216,10 +216,11 @@ void SlantwellProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     // A tilt that is not a finite number would reach the host as NaN: it keeps its current value.
-    // A number keeps its stored text, so that saving again gives the same bytes.
+    // A number keeps its stored text (without surrounding space), so that saving again gives the
+    // same bytes.
     juce::ValueTree param ("PARAM");
     param.setProperty ("id", tiltId, nullptr);
-    const auto tiltText = storedTilt->getStringAttribute ("value");
+    const auto tiltText = storedTilt->getStringAttribute ("value").trim();
     if (std::isnan (storedNumber (tiltText)))
         param.setProperty ("value", tiltValue->load(), nullptr);
     else

@@ -1,7 +1,7 @@
 // Instance churn as a busy session makes it: a pool of 64 instances of the built plug-in, the oldest
-// replaced each round, created on the host's message thread and destroyed there or on another host
-// thread, while audio threads keep processing the others and the plug-in's own message thread runs
-// its timers. The process must not crash and every block must come out clean. The run lasts
+// replaced each round, created on the host's message thread and destroyed there or (LV2) on another
+// host thread, while audio threads keep processing and automating the others, sessions are saved
+// and recalled, and the plug-in's own message thread runs. The process must not crash and every block must come out clean. The run lasts
 // SLANTWELL_CHURN_SECONDS (60 by default).
 #include "PluginHost.h"
 
@@ -94,6 +94,9 @@ class InstanceChurn : public ::testing::TestWithParam<Format>
 TEST_P (InstanceChurn, PoolWithTheOldestReplacedWhileOthersProcess)
 {
     const auto format = GetParam();
+    // VST3 creates and destroys instances on the host's UI thread only (JUCE's VST3 hosting waits
+    // on that thread when an instance is released elsewhere); LV2 hosts may tear down anywhere.
+    const bool tearDownElsewhere = format == Format::lv2;
     auto create = [&] (unsigned seed)
     {
         auto p = host().load (format, rate, block);
@@ -159,10 +162,10 @@ TEST_P (InstanceChurn, PoolWithTheOldestReplacedWhileOthersProcess)
                 const std::lock_guard<std::mutex> l (oldest.m);
                 std::swap (oldest.instance, fresh);
             }
-            if (rounds % 2 == 0)
-                fresh.reset();
-            else
+            if (tearDownElsewhere && rounds % 2 == 1)
                 disposer.dispose (std::move (fresh));
+            else
+                fresh.reset();
 
             // Session saves and recalls on a neighbour that keeps processing.
             auto& neighbour = pool[(size_t) ((rounds + poolSize / 2) % poolSize)];

@@ -31,6 +31,7 @@ void expectOnlyWhatWeOwn (const juce::MemoryBlock& saved, float tilt, float pivo
     EXPECT_EQ (param->getNumAttributes(), 2) << xml->toString();
     EXPECT_EQ (param->getStringAttribute ("id"), SlantwellProcessor::tiltId);
     EXPECT_FLOAT_EQ ((float) param->getDoubleAttribute ("value"), tilt);
+    EXPECT_TRUE (param->getStringAttribute ("value").containsOnly ("0123456789+-.eE")) << xml->toString();
     EXPECT_EQ (saved.getSize(),
                (size_t) xml->toString (juce::XmlElement::TextFormat().singleLine()).getNumBytesAsUTF8() + 9)
         << "no bytes beyond the document";
@@ -294,6 +295,8 @@ TEST (State, FixturesOfOtherFormsLoadAndResaveAsOurs)
         {"version attributes",
          "<STATE version=\"2\" pivotHz=\"1000\"><PARAM id=\"tilt\" value=\"-1.75\" version=\"2\"/></STATE>",
          -1.75f, 1000.0f},
+        {"space around the number (found by the fuzzer)",
+         "<STATE pivotHz=\"523.25\"><PARAM id=\"tilt\" value=\"\n 1.5 \"/></STATE>", 1.5f, 523.25f},
         {"unknown elements and text",
          "<STATE pivotHz=\"440\" editorWidth=\"600\"><EDITOR w=\"600\">text</EDITOR><PARAM id=\"tilt\" "
          "value=\"0.25\"/><!-- note --></STATE>",
