@@ -1,8 +1,8 @@
 // Instance churn as a busy session makes it: a pool of 64 instances of the built plug-in, the oldest
 // replaced each round, created on the host's message thread and destroyed there or (LV2) on another
 // host thread, while audio threads keep processing and automating the others, sessions are saved
-// and recalled, and the plug-in's own message thread runs. The process must not crash and every block must come out clean. The run lasts
-// SLANTWELL_CHURN_SECONDS (60 by default).
+// and recalled, and the plug-in's own message thread runs. The process must not crash and every
+// block must come out clean. The run lasts SLANTWELL_CHURN_SECONDS (60 by default).
 #include "PluginHost.h"
 
 #include <atomic>
