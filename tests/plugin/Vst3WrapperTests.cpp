@@ -3,6 +3,7 @@
 // session whose state carries a forged private-data size neither crashes nor loses the tilt, while
 // a genuine private section (the bypass) still restores.
 #include "PluginHost.h"
+#include "tests/support/SavedState.h"
 
 #include <cstring>
 
@@ -141,9 +142,7 @@ TEST (Vst3Wrapper, StateThatIsNotOursLeavesTheTilt)
         juce::MidiBuffer midi;
         target->processBlock (one, midi);
 
-        juce::MemoryBlock component;
-        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xml), component);
-        const auto session = hostStateFor (component);
+        const auto session = hostStateFor (testing_support::stateFromXml (xml));
         target->setStateInformation (session.getData(), (int) session.getSize());
         EXPECT_FLOAT_EQ (savedVst3Tilt (*target), 0.75f) << xml;
     }
