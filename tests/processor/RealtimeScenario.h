@@ -7,7 +7,7 @@
 
 // The audio thread's working life, for the real-time checks (the allocation guard, and
 // RealtimeSanitizer in its own build): rates from 44.1 to 192 kHz, mono and stereo, blocks of many
-// sizes including 1 and more than prepared, automation, enough audio for several analysis hops,
+// sizes from 1 to the prepared 1024, automation, enough audio for several analysis hops,
 // and session restores whose pivot the next block takes over. processChecked (processor, block,
 // midi) runs one block under the check.
 template <typename ProcessChecked> void runRealtimeScenario (ProcessChecked&& processChecked)
