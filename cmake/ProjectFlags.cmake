@@ -25,3 +25,10 @@ target_compile_definitions(project_juce_flags INTERFACE
 
 # Portable x86-64 code only: no -march=native in anything that ships.
 # -ffast-math / -Ofast are never used: the engine's non-finite checks depend on IEEE semantics.
+
+# JUCE 7.0.5 declares a constructor template (AudioPluginInstance from a channel-layout array) that
+# clang 22 rejects on sight, although nothing instantiates it; parsing template bodies only when
+# they are used lets the clang 22 builds (RealtimeSanitizer) through.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 22)
+    add_compile_options(-fdelayed-template-parsing)
+endif()

@@ -12,7 +12,7 @@ void BypassFade::prepare (double sampleRate)
     settled = false;
 }
 
-void BypassFade::setBypassed (bool shouldBeBypassed) noexcept
+void BypassFade::setBypassed (bool shouldBeBypassed) noexcept SLANTWELL_NONBLOCKING
 {
     bypassed = shouldBeBypassed;
     if (! settled)
@@ -22,7 +22,7 @@ void BypassFade::setBypassed (bool shouldBeBypassed) noexcept
     }
 }
 
-void BypassFade::mix (float* const* channels, int numChannels, int numSamples) noexcept
+void BypassFade::mix (float* const* channels, int numChannels, int numSamples) noexcept SLANTWELL_NONBLOCKING
 {
     const int step = bypassed ? -1 : 1;
     const int start = position;

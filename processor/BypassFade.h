@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "engine/Nonblocking.h"
+
 // The host's bypass without a click: the output cross-fades linearly between the processed and the
 // dry signal over 50 ms, both ways, and turns back from where it is when the host changes its mind
 // mid-fade. While bypassed the processing still runs on the input (so the tracker keeps listening
@@ -18,17 +20,21 @@ public:
     void prepare (double sampleRate);
     // Where the output is heading. The first call after prepare() goes there at once: nothing has
     // been heard yet that a jump could break.
-    void setBypassed (bool shouldBeBypassed) noexcept;
+    void setBypassed (bool shouldBeBypassed) noexcept SLANTWELL_NONBLOCKING;
 
     // True when the output is the processed signal alone and no fade runs: the caller processes in
     // place and needs nothing else from here (also before prepare(), when nothing can fade).
-    bool isProcessedOnly() const noexcept { return capacity == 0 || (! bypassed && position == fadeLength); }
+    bool isProcessedOnly() const noexcept SLANTWELL_NONBLOCKING
+    {
+        return capacity == 0 || (! bypassed && position == fadeLength);
+    }
 
     // Runs process (channels, numChannels, numSamples) in place, piece by piece, and mixes each
     // piece's result with its dry input by the fade. Non-finite dry samples count as 0, as they do
     // in the processed signal.
     template <typename Process>
-    void run (float* const* channels, int numChannels, int numSamples, Process&& process)
+    void run (float* const* channels, int numChannels, int numSamples,
+              Process&& process) SLANTWELL_NONBLOCKING
     {
         numChannels = juce::jmin (numChannels, dry.getNumChannels());
         for (int start = 0; start < numSamples; start += capacity)
@@ -46,7 +52,7 @@ public:
     }
 
 private:
-    void mix (float* const* channels, int numChannels, int numSamples) noexcept;
+    void mix (float* const* channels, int numChannels, int numSamples) noexcept SLANTWELL_NONBLOCKING;
 
     juce::AudioBuffer<float> dry;
     int capacity = 0;

@@ -1,4 +1,6 @@
 #include "processor/SlantwellProcessor.h"
+#include "processor/FiniteParameter.h"
+#include "processor/QuitSignals.h"
 #include "processor/StateXml.h"
 
 #include "editor/SlantwellEditor.h"
@@ -10,11 +12,9 @@ namespace
 {
 
 // A stored number, or NaN when the text is not a plain finite number.
-double storedNumber (const juce::var* stored)
+double storedNumber (const juce::String& stored)
 {
-    if (stored == nullptr)
-        return std::numeric_limits<double>::quiet_NaN();
-    const auto text = stored->toString().trim();
+    const auto text = stored.trim();
     if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE"))
         return std::numeric_limits<double>::quiet_NaN();
     const double v = text.getDoubleValue();
@@ -34,19 +34,21 @@ SlantwellProcessor::SlantwellProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, juce::Identifier ("STATE"), createParameterLayout())
+      parameters (*this, juce::Identifier ("STATE"), createParameterLayout())
 {
     tiltValue = parameters.getRawParameterValue (tiltId);
+    if (wrapperType == wrapperType_Standalone)
+        quit_signals::install();
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout SlantwellProcessor::createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<juce::AudioParameterFloat> (
+    layout.add (std::make_unique<FiniteParameter> (
         juce::ParameterID{tiltId, 1}, "Tilt",
         juce::NormalisableRange<float> ((float) -TiltEngine::maxTilt, (float) TiltEngine::maxTilt, 0.01f,
                                         1.0f, false),
-        0.0f, "dB/oct", juce::AudioProcessorParameter::genericParameter, &SlantwellProcessor::tiltToText));
+        0.0f, "dB/oct", &SlantwellProcessor::tiltToText));
     return layout;
 }
 
@@ -76,17 +78,19 @@ void SlantwellProcessor::prepareToPlay (double sampleRate, int)
 
 void SlantwellProcessor::releaseResources() {}
 
-void SlantwellProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void SlantwellProcessor::processBlock (juce::AudioBuffer<float>& buffer,
+                                       juce::MidiBuffer&) SLANTWELL_NONBLOCKING
 {
     processAudio (buffer, false);
 }
 
-void SlantwellProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void SlantwellProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer,
+                                               juce::MidiBuffer&) SLANTWELL_NONBLOCKING
 {
     processAudio (buffer, true);
 }
 
-void SlantwellProcessor::processAudio (juce::AudioBuffer<float>& buffer, bool bypassed)
+void SlantwellProcessor::processAudio (juce::AudioBuffer<float>& buffer, bool bypassed) SLANTWELL_NONBLOCKING
 {
     juce::ScopedNoDenormals noDenormals;
     bypass.setBypassed (bypassed);
@@ -214,28 +218,43 @@ void SlantwellProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
+// A state is taken only when it is ours: the root "STATE" (exact case) holding a "PARAM" child with
+// id "tilt". Anything else (another plug-in's state, a damaged session, a foreign element that
+// carries the id) changes nothing. What is taken is rebuilt from the values we know, so unknown
+// attributes, parameters and elements are dropped and the next save holds only what we own.
 void SlantwellProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = state_xml::readFromBinary (data, sizeInBytes);
-    if (xml == nullptr || xml->getTagName() != parameters.state.getType().toString()) // exact, not case-blind
+    const auto xml = state_xml::readFromBinary (data, sizeInBytes);
+    const auto type = parameters.state.getType();
+    if (xml == nullptr || xml->getTagName() != type.toString())
         return;
 
-    auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid())
+    const juce::XmlElement* storedTilt = nullptr;
+    for (const auto* child : xml->getChildIterator())
+        if (child->getTagName() == "PARAM" && child->getStringAttribute ("id") == tiltId)
+        {
+            storedTilt = child;
+            break;
+        }
+    if (storedTilt == nullptr)
         return;
 
-    const double stored = storedNumber (tree.getPropertyPointer ("pivotHz"));
-    const double pivot = std::isnan (stored) ? 0.0 : stored;
-    tree.removeProperty ("pivotHz", nullptr);
+    // A tilt that is not a finite number would reach the host as NaN: it keeps its current value.
+    // A number keeps its stored text (without surrounding space), so that saving again gives the
+    // same bytes.
+    juce::ValueTree param ("PARAM");
+    param.setProperty ("id", tiltId, nullptr);
+    const auto tiltText = storedTilt->getStringAttribute ("value").trim();
+    if (std::isnan (storedNumber (tiltText)))
+        param.setProperty ("value", tiltValue->load(), nullptr);
+    else
+        param.setProperty ("value", tiltText, nullptr);
 
-    // A parameter whose stored value is not a finite number would reach the host as NaN: it keeps
-    // its current value instead.
-    for (auto child : tree)
-        if (child.hasType ("PARAM") && std::isnan (storedNumber (child.getPropertyPointer ("value"))))
-            if (auto* current = parameters.getRawParameterValue (child.getProperty ("id").toString()))
-                child.setProperty ("value", current->load(), nullptr);
+    juce::ValueTree tree (type);
+    tree.appendChild (param, nullptr);
     parameters.replaceState (tree);
 
+    const double pivot = storedNumber (xml->getStringAttribute ("pivotHz"));
     if (pivot > 0.0)
     {
         const auto c = (float) juce::jlimit (TiltEngine::minPivotHz, TiltEngine::maxPivotHz, pivot);

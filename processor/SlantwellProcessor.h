@@ -2,8 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "engine/Nonblocking.h"
 #include "engine/TiltEngine.h"
 #include "processor/BypassFade.h"
+#include "processor/ParameterState.h"
 
 #include <atomic>
 
@@ -19,10 +21,13 @@ public:
 
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    // The audio thread's entry: allocates nothing, locks nothing, calls no blocking service.
+    void processBlock (juce::AudioBuffer<float>& buffer,
+                       juce::MidiBuffer& midi) SLANTWELL_NONBLOCKING override;
     using juce::AudioProcessor::processBlock;
     // The host's bypass: a 50 ms cross-fade to the dry input; the tracker keeps listening.
-    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer,
+                               juce::MidiBuffer& midi) SLANTWELL_NONBLOCKING override;
     using juce::AudioProcessor::processBlockBypassed;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
@@ -51,7 +56,7 @@ public:
     // Value-to-text of the tilt: "0.00" below 0.005 in magnitude, else signed with two decimals.
     static juce::String tiltToText (float value, int maximumLength);
 
-    juce::AudioProcessorValueTreeState parameters;
+    ParameterState parameters;
 
     // Last known pivot in Hz (0 = none). Relaxed loads and stores.
     std::atomic<float> pivotHz{0.0f};
@@ -62,7 +67,7 @@ public:
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
-    void processAudio (juce::AudioBuffer<float>& buffer, bool bypassed);
+    void processAudio (juce::AudioBuffer<float>& buffer, bool bypassed) SLANTWELL_NONBLOCKING;
 
     std::atomic<float>* tiltValue = nullptr;
 

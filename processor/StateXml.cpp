@@ -251,6 +251,8 @@ std::unique_ptr<juce::XmlElement> readFromBinary (const void* data, int sizeInBy
     int length = juce::jmin (count, sizeInBytes - 8);
     if (const void* zero = std::memchr (text, 0, (size_t) length))
         length = (int) (static_cast<const char*> (zero) - text);
+    if (length > maxTextBytes)
+        return {};
 
     if (! juce::CharPointer_UTF8::isValidString (text, length) || ! isWellFormed (text, length))
         return {};

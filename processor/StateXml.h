@@ -15,6 +15,11 @@ namespace state_xml
 // deeper than maxDepth.
 bool isWellFormed (const char* text, int length, int maxDepth = 32);
 
-// The document element, or null when the framing, the encoding or the document is malformed.
+// Longest document text read: ours is a few hundred bytes, and a limit bounds the time and memory a
+// damaged or hostile session costs the host when it loads (about 5 bytes of memory per byte read).
+constexpr int maxTextBytes = 16 << 20;
+
+// The document element, or null when the framing, the encoding or the document is malformed, or
+// the text is longer than maxTextBytes.
 std::unique_ptr<juce::XmlElement> readFromBinary (const void* data, int sizeInBytes);
 } // namespace state_xml

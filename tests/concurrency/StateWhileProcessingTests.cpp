@@ -2,6 +2,7 @@
 // run under ThreadSanitizer (its own build) to prove the hand-over is race-free; in any build the
 // restored values must arrive and the audio must stay finite.
 #include "processor/SlantwellProcessor.h"
+#include "tests/support/ProcessorHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +39,10 @@ TEST (Concurrency, StateCallsRaceTheAudioThreadCleanly)
             }
         });
 
-    auto* tilt = p.parameters.getParameter ("tilt");
     juce::MemoryBlock state;
     for (int round = 0; round < 200; ++round)
     {
-        tilt->setValueNotifyingHost ((float) (round % 9) / 8.0f);
+        setTilt (p, 0.5f * (float) (round % 9) - 2.0f);
         p.getStateInformation (state);
 
         auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());

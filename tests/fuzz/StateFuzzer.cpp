@@ -1,7 +1,9 @@
 // libFuzzer target: arbitrary bytes handed to setStateInformation of a prepared processor must
-// never crash or corrupt it: afterwards the tilt is within range, the pivot is 0 or within
-// 40..8000 Hz, and a block still processes to finite output.
+// never crash or corrupt it: afterwards the tilt (as the host and the audio thread see it) is a
+// number within range, the pivot is 0 or within 40..8000 Hz, a block still processes to finite
+// output, and the state saved next holds only what the processor owns.
 #include "processor/SlantwellProcessor.h"
+#include "tests/support/ProcessorHelpers.h"
 
 #include <cmath>
 #include <cstdint>
@@ -39,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const float pivot = f.processor.pivotHz.load();
     const auto maxTilt = (float) TiltEngine::maxTilt;
     const auto minPivot = (float) TiltEngine::minPivotHz, maxPivot = (float) TiltEngine::maxPivotHz;
-    if (! (tilt >= -maxTilt && tilt <= maxTilt) ||
+    if (! (tilt >= -maxTilt && tilt <= maxTilt) || tiltOf (f.processor) != tilt ||
         ! (pivot == 0.0f || (pivot >= minPivot && pivot <= maxPivot)))
         std::abort();
 
@@ -54,7 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     juce::MemoryBlock saved;
     f.processor.getStateInformation (saved);
-    if (saved.getSize() <= 8)
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    const auto* param = xml != nullptr ? xml->getFirstChildElement() : nullptr;
+    const auto value = param != nullptr ? param->getStringAttribute ("value") : juce::String();
+    if (param == nullptr || xml->getTagName() != "STATE" || xml->getNumAttributes() > 1 ||
+        xml->getNumChildElements() != 1 || param->getTagName() != "PARAM" || param->getNumAttributes() != 2 ||
+        param->getStringAttribute ("id") != SlantwellProcessor::tiltId || value.isEmpty() ||
+        ! value.containsOnly ("0123456789+-.eE"))
         std::abort();
     return 0;
 }

@@ -1,11 +1,8 @@
 // The shipped VST3 and LV2 binaries, loaded through JUCE's hosting as a DAW loads them: identity,
 // the parameter as hosts show it, processing identical to the engine in-process, state recall,
 // many rates and block sizes with clean output, and parameter changes racing the audio thread.
+#include "PluginHost.h"
 #include "engine/TiltEngine.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
@@ -14,85 +11,7 @@
 
 namespace
 {
-enum class Format
-{
-    vst3,
-    lv2
-};
-
-const char* nameOf (Format f)
-{
-    return f == Format::vst3 ? "VST3" : "LV2";
-}
-
-struct Host
-{
-    Host()
-    {
-        formats.addFormat (new juce::VST3PluginFormat());
-        auto* lv2 = new juce::LV2PluginFormat();
-        formats.addFormat (lv2);
-        // The built bundle's folder, searched like a host's LV2 path; the plug-in is then found by URI.
-        lv2->searchPathsForPlugins (
-            juce::FileSearchPath (juce::File (SLANTWELL_LV2_BUNDLE).getParentDirectory().getFullPathName()),
-            true, false);
-    }
-
-    juce::PluginDescription describe (Format f)
-    {
-        juce::OwnedArray<juce::PluginDescription> found;
-        auto* format = formats.getFormat (f == Format::vst3 ? 0 : 1);
-        format->findAllTypesForFile (found, f == Format::vst3 ? SLANTWELL_VST3_BUNDLE : SLANTWELL_LV2_URI);
-        return found.isEmpty() ? juce::PluginDescription() : *found[0];
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> load (Format f, double rate, int block)
-    {
-        juce::String error;
-        auto instance = formats.createPluginInstance (describe (f), rate, block, error);
-        EXPECT_NE (instance, nullptr) << nameOf (f) << ": " << error;
-        return instance;
-    }
-
-    juce::AudioPluginFormatManager formats;
-};
-
-Host& host()
-{
-    static Host h;
-    return h;
-}
-
-juce::AudioBuffer<float> makeSignal (int samples, double rate, unsigned seed)
-{
-    juce::AudioBuffer<float> b (2, samples);
-    std::mt19937 rng (seed);
-    std::normal_distribution<float> noise (0.0f, 0.05f);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < samples; ++i)
-            b.setSample (c, i,
-                         noise (rng) + 0.3f * (float) std::sin (2.0 * M_PI * (180.0 + 400.0 * c) * i / rate));
-    return b;
-}
-
-void processInBlocks (juce::AudioProcessor& p, juce::AudioBuffer<float>& audio, int block)
-{
-    juce::MidiBuffer midi;
-    for (int start = 0; start < audio.getNumSamples(); start += block)
-    {
-        const int n = juce::jmin (block, audio.getNumSamples() - start);
-        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, n);
-        p.processBlock (view, midi);
-    }
-}
-
-juce::AudioProcessorParameter* tiltOf (juce::AudioPluginInstance& p)
-{
-    for (auto* param : p.getParameters())
-        if (param->getName (64) == "Tilt")
-            return param;
-    return nullptr;
-}
+using namespace plugin_host;
 
 class HostedPlugin : public ::testing::TestWithParam<Format>
 {
@@ -109,7 +28,7 @@ TEST_P (HostedPlugin, IdentityAsTheHostListsIt)
     EXPECT_EQ (d.numOutputChannels, 2);
     if (GetParam() == Format::vst3)
     {
-        EXPECT_EQ (d.version, "0.1.5");
+        EXPECT_EQ (d.version, SLANTWELL_VERSION);
         EXPECT_EQ (d.category, "Fx|EQ");
     }
 }
@@ -118,7 +37,7 @@ TEST_P (HostedPlugin, OneAutomatableTiltParameter)
 {
     auto p = host().load (GetParam(), 48000.0, 512);
     ASSERT_NE (p, nullptr);
-    auto* tilt = tiltOf (*p);
+    auto* tilt = tiltParameterOf (*p);
     ASSERT_NE (tilt, nullptr);
     EXPECT_TRUE (tilt->isAutomatable());
     EXPECT_EQ (tilt->getDefaultValue(), 0.5f);
@@ -150,7 +69,7 @@ TEST_P (HostedPlugin, ProcessesExactlyAsTheEngineInProcess)
         ASSERT_NE (p, nullptr);
         p->setRateAndBufferSizeDetails (rate, block);
         p->prepareToPlay (rate, block);
-        tiltOf (*p)->setValueNotifyingHost ((tilt + 2.0f) / 4.0f);
+        tiltParameterOf (*p)->setValueNotifyingHost ((tilt + 2.0f) / 4.0f);
 
         const auto in = makeSignal (48000, rate, 3);
         auto hosted = in;
@@ -186,7 +105,7 @@ TEST_P (HostedPlugin, StateRestoresEveryValueAndTheSameBytes)
     auto a = host().load (GetParam(), 48000.0, 512);
     ASSERT_NE (a, nullptr);
     a->prepareToPlay (48000.0, 512);
-    tiltOf (*a)->setValueNotifyingHost (0.8125f);
+    tiltParameterOf (*a)->setValueNotifyingHost (0.8125f);
     auto audio = makeSignal (48000, 48000.0, 5); // enough for the tracker to measure a pivot
     processInBlocks (*a, audio, 512);
     juce::MemoryBlock saved;
@@ -198,7 +117,7 @@ TEST_P (HostedPlugin, StateRestoresEveryValueAndTheSameBytes)
     b->prepareToPlay (48000.0, 512);
     auto one = makeSignal (512, 48000.0, 1); // LV2 reports restored parameter values after a run
     processInBlocks (*b, one, 512);
-    EXPECT_NEAR (tiltOf (*b)->getValue(), 0.8125f, 1e-6f) << nameOf (GetParam());
+    EXPECT_NEAR (tiltParameterOf (*b)->getValue(), 0.8125f, 1e-6f) << nameOf (GetParam());
     juce::MemoryBlock again;
     b->getStateInformation (again);
     EXPECT_EQ (again, saved) << nameOf (GetParam());
@@ -211,7 +130,7 @@ TEST_P (HostedPlugin, ManyRatesAndBlockSizesGiveCleanOutput)
         auto p = host().load (GetParam(), rate, 1024);
         ASSERT_NE (p, nullptr);
         p->prepareToPlay (rate, 1024);
-        auto* tilt = tiltOf (*p);
+        auto* tilt = tiltParameterOf (*p);
         std::mt19937 rng (11);
         auto audio = makeSignal ((int) rate, rate, 9);
         audio.setSample (0, 1000, std::numeric_limits<float>::quiet_NaN());
@@ -260,7 +179,7 @@ TEST_P (HostedPlugin, ParameterAndStateCallsWhileAudioRuns)
                         clean = false;
             }
         });
-    auto* tilt = tiltOf (*p);
+    auto* tilt = tiltParameterOf (*p);
     juce::MemoryBlock state;
     for (int i = 0; i < 300; ++i)
     {
@@ -276,6 +195,50 @@ TEST_P (HostedPlugin, ParameterAndStateCallsWhileAudioRuns)
     audio.join();
     EXPECT_TRUE (clean.load());
     EXPECT_NEAR (tilt->getValue(), (float) (299 % 11) / 10.0f, 1e-6f);
+}
+
+// A host that sends NaN for the tilt (JUCE's wrappers hand it straight to the parameter): the
+// plug-in keeps playing the previous tilt, and the session it saves restores that tilt.
+TEST_P (HostedPlugin, NaNFromTheHostKeepsThePreviousTilt)
+{
+    auto prepared = [&]
+    {
+        auto p = host().load (GetParam(), 48000.0, 256);
+        if (p != nullptr)
+        {
+            p->prepareToPlay (48000.0, 256);
+            tiltParameterOf (*p)->setValueNotifyingHost (0.8125f); // +1.25 dB/oct
+        }
+        return p;
+    };
+    auto fed = prepared(), steady = prepared();
+    ASSERT_NE (fed, nullptr);
+    ASSERT_NE (steady, nullptr);
+    const auto in = makeSignal (256 * 180, 48000.0, 8); // whole blocks
+    auto a = in, b = in;
+    juce::MidiBuffer midi;
+    for (int start = 0, k = 0; start < in.getNumSamples(); start += 256, ++k)
+    {
+        if (k == 20)
+            tiltParameterOf (*fed)->setValue (std::numeric_limits<float>::quiet_NaN());
+        juce::AudioBuffer<float> va (a.getArrayOfWritePointers(), 2, start, 256);
+        juce::AudioBuffer<float> vb (b.getArrayOfWritePointers(), 2, start, 256);
+        fed->processBlock (va, midi);
+        steady->processBlock (vb, midi);
+    }
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < in.getNumSamples(); ++i)
+            ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << nameOf (GetParam()) << " sample " << i;
+
+    juce::MemoryBlock saved;
+    fed->getStateInformation (saved);
+    auto restored = host().load (GetParam(), 48000.0, 256);
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (saved.getData(), (int) saved.getSize());
+    restored->prepareToPlay (48000.0, 256);
+    auto one = makeSignal (256, 48000.0, 1); // LV2 reports restored parameter values after a run
+    processInBlocks (*restored, one, 256);
+    EXPECT_NEAR (tiltParameterOf (*restored)->getValue(), 0.8125f, 1e-6f) << nameOf (GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values (Format::vst3, Format::lv2),

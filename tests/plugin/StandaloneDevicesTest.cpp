@@ -7,6 +7,12 @@
 
 #include <cstdlib>
 
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
 namespace
 {
 juce::StringArray typeNames (juce::AudioDeviceManager& manager)
@@ -28,27 +34,32 @@ TEST (StandaloneDevices, OffersAlsaAndJack)
 
 TEST (StandaloneDevices, JackListsARunningServer)
 {
+    // Started and stopped with SIGTERM so that the server unregisters itself: a killed server
+    // stays in JACK's shared registry, which holds only a few.
     const auto server = "slantwell-test-" + juce::String (juce::Time::currentTimeMillis());
-    juce::ChildProcess jackd;
-    ASSERT_TRUE (jackd.start (
-        juce::StringArray{"jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"},
-        0))
+    const char* argv[] = {"jackd", "--no-realtime", "-n",   server.toRawUTF8(), "-d", "dummy", "-r", "48000",
+                          "-p",    "256",           nullptr};
+    pid_t jackd = 0;
+    ASSERT_EQ (posix_spawnp (&jackd, "jackd", nullptr, nullptr, const_cast<char* const*> (argv), environ), 0)
         << "jackd (Debian's jackd2) is needed";
     ::setenv ("JACK_DEFAULT_SERVER", server.toRawUTF8(), 1);
     ::setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
 
     juce::StringArray outputs;
-    juce::AudioDeviceManager manager;
-    for (auto* type : manager.getAvailableDeviceTypes())
-        if (type->getTypeName() == "JACK")
-            for (int attempt = 0; attempt < 50 && ! outputs.contains ("system"); ++attempt)
-            {
-                juce::Thread::sleep (100); // the server takes a moment to start
-                type->scanForDevices();
-                outputs = type->getDeviceNames (false);
-            }
-    jackd.kill();
-    jackd.waitForProcessToFinish (2000);
+    {
+        juce::AudioDeviceManager manager;
+        for (auto* type : manager.getAvailableDeviceTypes())
+            if (type->getTypeName() == "JACK")
+                for (int attempt = 0; attempt < 50 && ! outputs.contains ("system"); ++attempt)
+                {
+                    juce::Thread::sleep (100); // the server takes a moment to start
+                    type->scanForDevices();
+                    outputs = type->getDeviceNames (false);
+                }
+    }
+    ::kill (jackd, SIGTERM);
+    int status = 0;
+    ::waitpid (jackd, &status, 0);
     ::unsetenv ("JACK_DEFAULT_SERVER");
     EXPECT_TRUE (outputs.contains ("system")) << outputs.joinIntoString (", ");
 }

@@ -1,6 +1,6 @@
 // The AAX effect description, as the wrapper would build it from this binary's plug-in settings
 // and the processor: identity, category, codes, version and exactly two stem-format components.
-#include "processor/AaxDescription.h"
+#include "AaxDescription.h"
 #include "processor/SlantwellProcessor.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +25,14 @@ TEST (AaxDescription, IdentityFromThePluginSettings)
                "than a fixed frequency.");
     EXPECT_EQ (d.packageNames[1], "Slantwell");
     EXPECT_EQ (d.effectNames, juce::StringArray ("Slantwell"));
-    EXPECT_EQ (d.packageVersion, 0x000105u);
+    EXPECT_EQ (d.packageVersion, (std::uint32_t) SLANTWELL_VERSION_CODE); // major << 16 | minor << 8 | patch
     EXPECT_EQ (d.category, 1u);
     EXPECT_EQ (d.manufacturerCode, fourCC ("Fnmr"));
     EXPECT_EQ (d.productCode, fourCC ("Slwl"));
     EXPECT_EQ (d.manufacturerCode, 0x466e6d72u);
     EXPECT_TRUE (d.effectIdentifier.endsWith (".slantwell")) << d.effectIdentifier;
     EXPECT_TRUE (d.effectIdentifier.contains ("fenmoor")) << d.effectIdentifier;
-    EXPECT_EQ (juce::String (JucePlugin_VersionString), "0.1.5");
+    EXPECT_EQ (juce::String (JucePlugin_VersionString), SLANTWELL_VERSION);
     EXPECT_EQ (juce::String (JucePlugin_Manufacturer), "Fenmoor");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/SlantwellProcessor.h"
+#include "tests/support/ProcessorHelpers.h"
 
 #include <cmath>
 #include <memory>
@@ -19,12 +20,6 @@ inline std::unique_ptr<SlantwellProcessor> makeProcessor (int channels = 2, doub
     p->setRateAndBufferSizeDetails (rate, blockSize);
     p->prepareToPlay (rate, blockSize);
     return p;
-}
-
-inline void setTilt (SlantwellProcessor& p, float dbPerOctave)
-{
-    auto* param = p.parameters.getParameter ("tilt");
-    param->setValueNotifyingHost (param->convertTo0to1 (dbPerOctave));
 }
 
 // Seeded noise with a few tones: broadband, music-like, deterministic.

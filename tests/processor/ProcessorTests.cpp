@@ -1,6 +1,8 @@
 // The processor's contract with the host: layouts, the tilt parameter and its text, the order of
 // the block steps (surplus channels, clamping, engine), and the values published to the editor.
 #include "ProcessorFixture.h"
+#include "processor/FiniteParameter.h"
+#include "tests/support/SavedState.h"
 
 #include <gtest/gtest.h>
 
@@ -45,15 +47,18 @@ TEST (Processor, TiltParameterAsTheHostSeesIt)
 {
     SlantwellProcessor p;
     ASSERT_EQ (p.getParameters().size(), 1);
-    auto* param = dynamic_cast<juce::AudioParameterFloat*> (p.parameters.getParameter ("tilt"));
+    auto* param = dynamic_cast<FiniteParameter*> (p.parameters.getParameter ("tilt"));
     ASSERT_NE (param, nullptr);
     juce::AudioProcessorParameter& hostView = *param;
     EXPECT_EQ (param->getName (64), "Tilt");
     EXPECT_EQ (param->getLabel(), "dB/oct");
-    EXPECT_EQ (param->range.start, -2.0f);
-    EXPECT_EQ (param->range.end, 2.0f);
-    EXPECT_FLOAT_EQ (param->range.interval, 0.01f);
+    EXPECT_EQ (param->getNormalisableRange().start, -2.0f);
+    EXPECT_EQ (param->getNormalisableRange().end, 2.0f);
+    EXPECT_FLOAT_EQ (param->getNormalisableRange().interval, 0.01f);
     EXPECT_FLOAT_EQ (param->get(), 0.0f);
+    EXPECT_EQ (hostView.getDefaultValue(), 0.5f);
+    EXPECT_EQ (hostView.getNumSteps(), juce::AudioProcessor::getDefaultNumParameterSteps()) << "continuous";
+    EXPECT_FALSE (hostView.isDiscrete());
     EXPECT_TRUE (param->isAutomatable());
     EXPECT_EQ (p.getName(), "Slantwell");
 
@@ -74,6 +79,37 @@ TEST (Processor, TiltParameterAsTheHostSeesIt)
             EXPECT_EQ (hostView.getText (param->convertTo0to1 (c.value), 64), c.text) << c.value;
     }
     EXPECT_NEAR (param->convertFrom0to1 (hostView.getValueForText ("+1.25")), 1.25f, 1e-6f);
+}
+
+// A host may hand the parameter NaN or an infinity (JUCE's wrappers pass automation and edits on
+// as they come): the parameter keeps its previous value, so the audio, the editor and the saved
+// session only ever see a number. Finite values beyond the range are clamped as before.
+TEST (Processor, NonFiniteValueFromTheHostLeavesThePreviousValue)
+{
+    SlantwellProcessor p;
+    setTilt (p, -1.25f);
+    auto& param = tiltParameter (p);
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                      -std::numeric_limits<float>::infinity()})
+    {
+        param.setValue (bad);              // as a wrapper applies automation
+        param.setValueNotifyingHost (bad); // as an edit from a host or a control
+        param.beginChangeGesture();
+        param.setValueNotifyingHost (bad);
+        param.endChangeGesture();
+        EXPECT_FLOAT_EQ (tiltOf (p), -1.25f) << bad;
+        EXPECT_FLOAT_EQ (p.parameters.getRawParameterValue (SlantwellProcessor::tiltId)->load(), -1.25f)
+            << bad;
+    }
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    const auto text = testing_support::stateText (saved);
+    EXPECT_TRUE (text.contains ("value=\"-1.25\"")) << text;
+
+    param.setValue (7.0f);
+    EXPECT_FLOAT_EQ (tiltOf (p), 2.0f);
+    param.setValue (-0.5f);
+    EXPECT_FLOAT_EQ (tiltOf (p), -2.0f);
 }
 
 TEST (Processor, TiltZeroPassesInputExceptNonFinite)

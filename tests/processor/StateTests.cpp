@@ -1,11 +1,15 @@
 // Session state: what getStateInformation writes, what setStateInformation restores (tilt and
 // tracked pivot, handed to the audio thread), and that malformed data changes nothing.
 #include "ProcessorFixture.h"
+#include "tests/support/SavedState.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+using testing_support::framedState;
+using testing_support::stateFromXml;
+
 juce::MemoryBlock saveState (SlantwellProcessor& p)
 {
     juce::MemoryBlock m;
@@ -13,39 +17,24 @@ juce::MemoryBlock saveState (SlantwellProcessor& p)
     return m;
 }
 
-juce::MemoryBlock wrapXml (const juce::String& xmlText)
+// A saved state holds the root with the pivot (when known) and the one tilt parameter: nothing else.
+void expectOnlyWhatWeOwn (const juce::MemoryBlock& saved, float tilt, float pivot)
 {
-    juce::MemoryBlock m;
-    if (auto xml = juce::parseXML (xmlText))
-        juce::AudioProcessor::copyXmlToBinary (*xml, m);
-    return m;
-}
-
-// Raw binary form: magic, byte count, text and a terminating zero.
-juce::MemoryBlock rawState (juce::uint32 magic, juce::int32 count, const juce::String& text)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt ((int) magic);
-    out.writeInt (count);
-    out << text;
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
-// A correctly framed block around arbitrary bytes (which need not be valid UTF-8).
-juce::MemoryBlock rawBytes (const std::string& bytes)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt ((int) 0x21324356u);
-    out.writeInt ((int) bytes.size());
-    out.write (bytes.data(), bytes.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
-float tiltOf (SlantwellProcessor& p)
-{
-    return p.parameters.getRawParameterValue ("tilt")->load();
+    auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "STATE");
+    EXPECT_EQ (xml->getNumAttributes(), pivot > 0.0f ? 1 : 0) << xml->toString();
+    EXPECT_FLOAT_EQ ((float) xml->getDoubleAttribute ("pivotHz"), pivot);
+    ASSERT_EQ (xml->getNumChildElements(), 1) << xml->toString();
+    const auto* param = xml->getFirstChildElement();
+    EXPECT_EQ (param->getTagName(), "PARAM");
+    EXPECT_EQ (param->getNumAttributes(), 2) << xml->toString();
+    EXPECT_EQ (param->getStringAttribute ("id"), SlantwellProcessor::tiltId);
+    EXPECT_FLOAT_EQ ((float) param->getDoubleAttribute ("value"), tilt);
+    EXPECT_TRUE (param->getStringAttribute ("value").containsOnly ("0123456789+-.eE")) << xml->toString();
+    EXPECT_EQ (saved.getSize(),
+               (size_t) xml->toString (juce::XmlElement::TextFormat().singleLine()).getNumBytesAsUTF8() + 9)
+        << "no bytes beyond the document";
 }
 
 // Output of a fresh engine whose pivot is set to hz before the first sample.
@@ -123,7 +112,7 @@ TEST (State, TrackedPivotRoundTripsAndFiltersTheFirstBlock)
 TEST (State, RestoredPivotSurvivesAnotherPrepare)
 {
     auto p = makeProcessor (2);
-    const auto m = wrapXml (R"(<STATE pivotHz="500"><PARAM id="tilt" value="0.0"/></STATE>)");
+    const auto m = stateFromXml (R"(<STATE pivotHz="500"><PARAM id="tilt" value="0.0"/></STATE>)");
     p->setStateInformation (m.getData(), (int) m.getSize());
     p->prepareToPlay (48000.0, 512); // clears the pending hand-over, keeps pivotHz
     EXPECT_EQ (p->pendingPivotHz.load(), 0.0f);
@@ -159,8 +148,8 @@ TEST (State, StoredPivotIsClampedOrIgnored)
     for (const auto& c : cases)
     {
         SlantwellProcessor p;
-        const auto m =
-            wrapXml (juce::String ("<STATE ") + c.attribute + R"(><PARAM id="tilt" value="-0.75"/></STATE>)");
+        const auto m = stateFromXml (juce::String ("<STATE ") + c.attribute +
+                                     R"(><PARAM id="tilt" value="-0.75"/></STATE>)");
         ASSERT_GT (m.getSize(), 8u);
         p.setStateInformation (m.getData(), (int) m.getSize());
         EXPECT_FLOAT_EQ (tiltOf (p), -0.75f) << c.attribute;
@@ -175,8 +164,8 @@ TEST (State, NonNumericTiltKeepsTheCurrentValue)
     {
         SlantwellProcessor p;
         setTilt (p, -1.0f);
-        const auto m = wrapXml (juce::String (R"(<STATE pivotHz="300"><PARAM id="tilt" value=")") + value +
-                                R"("/></STATE>)");
+        const auto m = stateFromXml (juce::String (R"(<STATE pivotHz="300"><PARAM id="tilt" value=")") +
+                                     value + R"("/></STATE>)");
         p.setStateInformation (m.getData(), (int) m.getSize());
         EXPECT_FLOAT_EQ (tiltOf (p), -1.0f) << value;
         EXPECT_FLOAT_EQ (p.pivotHz.load(), 300.0f) << value;
@@ -186,19 +175,20 @@ TEST (State, NonNumericTiltKeepsTheCurrentValue)
 TEST (State, MalformedDataChangesNothing)
 {
     const juce::String good = R"(<STATE pivotHz="300"><PARAM id="tilt" value="1.5"/></STATE>)";
-    const auto valid = rawState (0x21324356u, good.getNumBytesAsUTF8(), good);
+    const auto valid = framedState (good.toStdString());
     std::vector<juce::MemoryBlock> bad{
         juce::MemoryBlock(),
         juce::MemoryBlock (valid.getData(), 8),
-        rawState (0x12345678u, good.getNumBytesAsUTF8(), good),
-        rawState (0x21324356u, 0, good),
-        rawState (0x21324356u, -5, good),
-        rawState (0x21324356u, 100000, good.substring (0, 20)), // count larger than the data: truncated text
-        rawState (0x21324356u, 12, "not xml at all"),
-        wrapXml (R"(<OTHER pivotHz="300"><PARAM id="tilt" value="1.5"/></OTHER>)"),
-        wrapXml (R"(<state pivotHz="300"><PARAM id="tilt" value="1.5"/></state>)"),
-        rawBytes (std::string (
-            "<STATE pivotHz=\"20\xff\xff\xff\xff\xff\xff\"><PARAM id=\"tilt\" value=\"1\"/></STATE>")),
+        framedState (good.toStdString(), {}, 0x12345678u),
+        framedState (good.toStdString(), 0),
+        framedState (good.toStdString(), -5),
+        framedState (good.substring (0, 20).toStdString(),
+                     100000), // count larger than the data: truncated text
+        framedState ("not xml at all", 12),
+        stateFromXml (R"(<OTHER pivotHz="300"><PARAM id="tilt" value="1.5"/></OTHER>)"),
+        stateFromXml (R"(<state pivotHz="300"><PARAM id="tilt" value="1.5"/></state>)"),
+        framedState (
+            "<STATE pivotHz=\"20\xff\xff\xff\xff\xff\xff\"><PARAM id=\"tilt\" value=\"1\"/></STATE>"),
     };
     for (size_t k = 0; k < bad.size(); ++k)
     {
@@ -234,4 +224,111 @@ TEST (State, FixtureFromAnEarlierSessionLoads)
     EXPECT_FLOAT_EQ (tiltOf (p), 1.25f);
     EXPECT_FLOAT_EQ (p.pivotHz.load(), 523.25f);
     EXPECT_FLOAT_EQ (p.pendingPivotHz.load(), 523.25f);
+}
+
+// A state is taken only when it is ours: the root "STATE" with a "PARAM" child whose id is the
+// tilt's. Only such children bind; anything else leaves the tilt and the pivot as they were.
+TEST (State, OnlyOurOwnStateIsTaken)
+{
+    struct Case
+    {
+        const char* what;
+        const char* xml;
+        bool taken;
+        float tilt;
+    };
+    const Case cases[] = {
+        {"no tilt parameter", R"(<STATE pivotHz="300"/>)", false, 0.0f},
+        {"another parameter only", R"(<STATE pivotHz="300"><PARAM id="mix" value="1"/></STATE>)", false,
+         0.0f},
+        {"a foreign element with the tilt's id",
+         R"(<STATE pivotHz="300"><OTHER id="tilt" value="1.5"/></STATE>)", false, 0.0f},
+        {"the tilt one level down",
+         R"(<STATE pivotHz="300"><GROUP><PARAM id="tilt" value="1.5"/></GROUP></STATE>)", false, 0.0f},
+        {"a lower-case parameter tag", R"(<STATE pivotHz="300"><param id="tilt" value="1.5"/></STATE>)",
+         false, 0.0f},
+        {"a foreign element beside ours",
+         R"(<STATE pivotHz="300"><OTHER id="tilt" value="abc"/><PARAM id="tilt" value="1.5"/></STATE>)", true,
+         1.5f},
+        {"the first of two tilt parameters",
+         R"(<STATE pivotHz="300"><PARAM id="tilt" value="1.5"/><PARAM id="tilt" value="-2"/></STATE>)", true,
+         1.5f},
+    };
+    for (const auto& c : cases)
+    {
+        SlantwellProcessor p;
+        setTilt (p, -1.0f);
+        p.pivotHz.store (700.0f);
+        const auto m = stateFromXml (c.xml);
+        ASSERT_GT (m.getSize(), 8u) << c.what;
+        p.setStateInformation (m.getData(), (int) m.getSize());
+        EXPECT_FLOAT_EQ (tiltOf (p), c.taken ? c.tilt : -1.0f) << c.what;
+        EXPECT_FLOAT_EQ (p.parameters.getRawParameterValue (SlantwellProcessor::tiltId)->load(),
+                         c.taken ? c.tilt : -1.0f)
+            << c.what;
+        EXPECT_FLOAT_EQ (p.pivotHz.load(), c.taken ? 300.0f : 700.0f) << c.what;
+        EXPECT_FLOAT_EQ (p.pendingPivotHz.load(), c.taken ? 300.0f : 0.0f) << c.what;
+    }
+}
+
+// States of other forms than today's: a framework that wrote indented text, a session saved before
+// any audio ran, a newer version's session with a parameter and attributes this one does not know.
+// Each keeps what it says of the tilt and the pivot, and saving again writes only what we own.
+TEST (State, FixturesOfOtherFormsLoadAndResaveAsOurs)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        float tilt;
+        float pivot;
+    };
+    const Case cases[] = {
+        {"indented, with a declaration",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<STATE pivotHz=\"523.25\">\n  <PARAM id=\"tilt\" "
+         "value=\"1.25\"/>\n</STATE>\n",
+         1.25f, 523.25f},
+        {"no declaration, no pivot", "<STATE><PARAM id=\"tilt\" value=\"-0.5\"/></STATE>", -0.5f, 0.0f},
+        {"an unknown parameter",
+         "<STATE pivotHz=\"250\"><PARAM id=\"tilt\" value=\"2\"/><PARAM id=\"mix\" value=\"0.5\"/></STATE>",
+         2.0f, 250.0f},
+        {"version attributes",
+         "<STATE version=\"2\" pivotHz=\"1000\"><PARAM id=\"tilt\" value=\"-1.75\" version=\"2\"/></STATE>",
+         -1.75f, 1000.0f},
+        {"space around the number (found by the fuzzer)",
+         "<STATE pivotHz=\"523.25\"><PARAM id=\"tilt\" value=\"\n 1.5 \"/></STATE>", 1.5f, 523.25f},
+        {"unknown elements and text",
+         "<STATE pivotHz=\"440\" editorWidth=\"600\"><EDITOR w=\"600\">text</EDITOR><PARAM id=\"tilt\" "
+         "value=\"0.25\"/><!-- note --></STATE>",
+         0.25f, 440.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SlantwellProcessor p;
+        const auto m = framedState (c.bytes);
+        p.setStateInformation (m.getData(), (int) m.getSize());
+        EXPECT_FLOAT_EQ (tiltOf (p), c.tilt) << c.what;
+        EXPECT_FLOAT_EQ (p.pivotHz.load(), c.pivot) << c.what;
+        expectOnlyWhatWeOwn (saveState (p), c.tilt, c.pivot);
+    }
+}
+
+// A session whose state carries megabytes of junk around our values (a damaged file, another
+// tool's data appended): the tilt and pivot are recovered and the junk is not saved again.
+TEST (State, TenMegabytesOfJunkAroundOurStateAreDropped)
+{
+    juce::MemoryOutputStream text;
+    text << "<STATE pivotHz=\"300\"><PARAM id=\"tilt\" value=\"1.5\"/>";
+    const juce::String filler (juce::String::repeatedString ("x", 1000));
+    for (int i = 0; i < 10000; ++i)
+        text << "<JUNK n=\"" << i << "\">" << filler << "</JUNK>";
+    text << "</STATE>";
+    const auto m = framedState (text.toString().toStdString());
+    ASSERT_GT (m.getSize(), 10000000u);
+
+    SlantwellProcessor p;
+    p.setStateInformation (m.getData(), (int) m.getSize());
+    EXPECT_FLOAT_EQ (tiltOf (p), 1.5f);
+    EXPECT_FLOAT_EQ (p.pivotHz.load(), 300.0f);
+    expectOnlyWhatWeOwn (saveState (p), 1.5f, 300.0f);
 }

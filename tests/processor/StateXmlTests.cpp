@@ -2,6 +2,7 @@
 // framework writes pass, and malformed ones (including inputs that made JUCE's parser overrun or
 // hang) are refused in linear time.
 #include "processor/StateXml.h"
+#include "tests/support/SavedState.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,7 @@ bool wellFormed (const std::string& s)
     return state_xml::isWellFormed (s.data(), (int) s.size());
 }
 
-juce::MemoryBlock framed (const std::string& text, int count)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt ((int) 0x21324356u);
-    out.writeInt (count);
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
+using testing_support::framedState;
 } // namespace
 
 TEST (StateXml, AcceptsWellFormedDocuments)
@@ -80,22 +73,24 @@ TEST (StateXml, LimitsNestingDepth)
 TEST (StateXml, ReadsTheBinaryFormWithItsLimits)
 {
     const std::string text = "<STATE pivotHz=\"300\"><PARAM id=\"tilt\" value=\"1.5\"/></STATE>";
-    auto ok = framed (text, (int) text.size());
+    auto ok = framedState (text, (int) text.size());
     auto xml = state_xml::readFromBinary (ok.getData(), (int) ok.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "STATE");
     EXPECT_EQ (xml->getDoubleAttribute ("pivotHz"), 300.0);
 
     // A count larger than the data reads what is there, up to the terminating zero.
-    auto longCount = framed (text, 100000);
+    auto longCount = framedState (text, 100000);
     EXPECT_NE (state_xml::readFromBinary (longCount.getData(), (int) longCount.getSize()), nullptr);
 
     const std::pair<juce::MemoryBlock, const char*> refused[] = {
-        {framed (text, 20), "count cutting the root tag"},
-        {framed (text, 0), "zero count"},
-        {framed (text, -1), "negative count"},
-        {framed ("<STATE a=\"\xff\xfe\"/>", 15), "malformed UTF-8"},
+        {framedState (text, 20), "count cutting the root tag"},
+        {framedState (text, 0), "zero count"},
+        {framedState (text, -1), "negative count"},
+        {framedState ("<STATE a=\"\xff\xfe\"/>", 15), "malformed UTF-8"},
         {juce::MemoryBlock (ok.getData(), 8), "header only"},
+        {framedState ("<STATE a=\"" + std::string ((size_t) state_xml::maxTextBytes, 'x') + "\"/>"),
+         "too long"},
     };
     for (const auto& [block, what] : refused)
         EXPECT_EQ (state_xml::readFromBinary (block.getData(), (int) block.getSize()), nullptr) << what;

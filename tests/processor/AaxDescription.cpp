@@ -1,4 +1,4 @@
-#include "processor/AaxDescription.h"
+#include "AaxDescription.h"
 
 namespace aax
 {
