@@ -3,6 +3,7 @@
 // hand to the processor's processBlockBypassed: a fade both ways, the dry input once faded out, the
 // processed signal once faded in again, and the same tracked pivot (in the saved state) after five
 // seconds of bypass as without.
+#include "PluginHost.h"
 #include "tests/support/BypassScenario.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 
 using namespace bypass_scenario;
+using namespace plugin_host;
 
 namespace
 {
@@ -17,47 +19,15 @@ constexpr double rate = 48000.0;
 constexpr int block = 512;
 constexpr int fade = 2400; // 50 ms at 48 kHz
 
-enum class Format
-{
-    vst3,
-    lv2
-};
-
-const char* nameOf (Format f)
-{
-    return f == Format::vst3 ? "VST3" : "LV2";
-}
-
 // A prepared instance of the built plug-in at tilt t, loaded as a Linux host loads it.
 std::unique_ptr<juce::AudioPluginInstance> load (Format f, float tilt)
 {
-    juce::AudioPluginFormatManager formats;
-    juce::OwnedArray<juce::PluginDescription> found;
-    juce::String error;
-    if (f == Format::vst3)
-    {
-        auto* vst3 = new juce::VST3PluginFormat();
-        formats.addFormat (vst3);
-        vst3->findAllTypesForFile (found, SLANTWELL_VST3_BUNDLE);
-    }
-    else
-    {
-        auto* lv2 = new juce::LV2PluginFormat();
-        formats.addFormat (lv2);
-        lv2->searchPathsForPlugins (
-            juce::FileSearchPath (juce::File (SLANTWELL_LV2_BUNDLE).getParentDirectory().getFullPathName()),
-            true, false);
-        lv2->findAllTypesForFile (found, SLANTWELL_LV2_URI);
-    }
-    if (found.isEmpty())
-        return nullptr;
-    auto p = formats.createPluginInstance (*found[0], rate, block, error);
+    auto p = host().load (f, rate, block);
     if (p == nullptr)
         return nullptr;
     p->prepareToPlay (rate, block);
-    for (auto* param : p->getParameters())
-        if (param->getName (64) == "Tilt")
-            param->setValueNotifyingHost ((tilt + 2.0f) / 4.0f);
+    if (auto* param = tiltParameterOf (*p))
+        param->setValueNotifyingHost ((tilt + 2.0f) / 4.0f);
     return p;
 }
 
