@@ -11,10 +11,9 @@ seconds=${1:-600}
 shift || true
 
 bash tools/setup.sh
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DSLANTWELL_BUILD_BENCH=OFF \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSLANTWELL_FUZZ=ON -DSLANTWELL_SANITIZE=address,undefined > /dev/null
+cmake --preset fuzz > /dev/null
 build_log=$(mktemp)
-cmake --build build-fuzz --target slantwell_state_fuzzer > "$build_log" 2>&1 || { cat "$build_log"; exit 1; }
+cmake --build --preset fuzz > "$build_log" 2>&1 || { cat "$build_log"; exit 1; }
 rm -f "$build_log"
 
 run=$(mktemp -d "${TMPDIR:-/tmp}/slantwell-fuzz.XXXXXX")
