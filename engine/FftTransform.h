@@ -60,13 +60,18 @@ void buildPassTables (const std::vector<std::complex<double>>& twiddles, int ord
 // The transform in place: re, im hold the input in bit-reversed order and receive the result.
 void runTransform (double* re, double* im, const FftPassTables& tables) SLANTWELL_NONBLOCKING;
 
+// The analysis window w[i] (N values, N = 2^order, order 3..16) in the order the frame's load
+// reads it: four consecutive p of the first pass's groups (p < N/R, R = 4 for an even order, 8
+// for an odd one) for residue m = 0, then m = 1, ..., each group of four p holding w[p + m N/R].
+std::vector<double> firstPassWindow (const std::vector<double>& window, int order);
+
 // The transform of a windowed frame read straight from two rings of N float samples: frame sample
-// i is (window[i] x left[s], window[i] x right[s]) with s = (start + i) mod N, in double. The same
-// arithmetic as writing the frame to bitReverse[i] and calling runTransform, with the frame's load
-// folded into the first pass. With last > 0 only X[k] for k <= last and k >= N - last are sure to be
-// written (the last pass skips the middle eighths when the bins lie in the first and last);
-// last = 0 writes all of X.
-void transformWindowedFrame (const float* left, const float* right, const double* window, int start,
+// i is (w[i] x left[s], w[i] x right[s]) with s = (start + i) mod N, in double, and frameWindow
+// w in the order firstPassWindow gives. The same arithmetic as writing the frame to bitReverse[i]
+// and calling runTransform, with the frame's load folded into the first pass. With last > 0 only X[k] for k
+// <= last and k >= N - last are sure to be written (the last pass skips the middle eighths when the bins lie
+// in the first and last); last = 0 writes all of X.
+void transformWindowedFrame (const float* left, const float* right, const double* frameWindow, int start,
                              const std::int32_t* bitReverse, double* re, double* im,
                              const FftPassTables& tables, int last = 0) SLANTWELL_NONBLOCKING;
 
