@@ -47,11 +47,16 @@ public:
 private:
     friend class TiltEngineProbe; // measurement views for tests and benchmarks (tests/support)
 
+    // The sample loop in each lane build over the channels and the history rings.
     template <typename Kernel, bool stereo>
-    void processSamples (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING;
-    void processPortable (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING;
-    void processSse2 (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING;
-    void processAvx (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING;
+    void processSamples (float* left, float* right, int numSamples, float* historyL,
+                         float* historyR) SLANTWELL_NONBLOCKING;
+    void processPortable (float* left, float* right, int numSamples, float* historyL,
+                          float* historyR) SLANTWELL_NONBLOCKING;
+    void processSse2 (float* left, float* right, int numSamples, float* historyL,
+                      float* historyR) SLANTWELL_NONBLOCKING;
+    void processAvx (float* left, float* right, int numSamples, float* historyL,
+                     float* historyR) SLANTWELL_NONBLOCKING;
     void controlStep() SLANTWELL_NONBLOCKING;
     void analyseFrame() SLANTWELL_NONBLOCKING;
     void updateTiltTerms() SLANTWELL_NONBLOCKING;
