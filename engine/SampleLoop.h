@@ -55,5 +55,6 @@ inline __attribute__ ((always_inline)) void TiltEngine::processSamples (float* l
     hopCounter = hopSize - untilHop;
     historyPos = position;
 
+    Kernel::template finish<stereo> (lanes, left + numSamples, stereo ? right + numSamples : nullptr);
     Kernel::store (lanes, shelfState, peakLanes, outputSquares);
 }

@@ -116,6 +116,10 @@ template <typename Pair> struct PairKernel
     {
         runShelfSamples<Pair, stereo> (lanes, left, right, count, coef, mix, gain, historyLeft, historyRight);
     }
+    // The end of a call: every sample is already out.
+    template <bool stereo> static inline __attribute__ ((always_inline)) void finish (Lanes&, float*, float*)
+    {
+    }
     // The largest |dry input| of the hop so far, over both lanes; then a new hop begins.
     static inline __attribute__ ((always_inline)) double takePeak (Lanes& lanes)
     {

@@ -5,17 +5,20 @@
 // library, so nothing built here can stand in for a baseline copy at link time.
 //
 // A run (at most one control interval) goes in three passes over its samples:
-//  1. inputs, four samples at a time: widen nothing yet, clean non-finite floats to 0 (as floats:
-//     a float is finite exactly when its double is), write them to the history rings, keep the
-//     largest magnitude, then widen each sample's pair (left, right) to doubles;
-//  2. the six shelves, sample by sample: the first three shelves of a sample and the last three of
-//     the sample two before it side by side in one four-lane register (lanes: first half left,
-//     right; second half left, right), so each step of three runs two halves of the cascade at once
-//     and no step waits for the one before it. A run starts with first halves alone and ends with
-//     second halves alone, as the coefficients may change between runs;
-//  3. outputs, four samples at a time: times the make-up gain, limited to the float range, rounded
-//     to float, and each float's square (in single precision) added in double to its channel's sum
-//     in sample order.
+//  1. inputs, four samples at a time: non-finite floats cleaned to 0 as floats (a float is finite
+//     exactly when its double is), written to the history rings, the largest magnitude kept, then
+//     each sample's pair (left, right) widened to doubles;
+//  2. the six shelves: the first three shelves of a sample and the last three of the sample `depth`
+//     before it side by side in one four-lane register (lanes: first half left, right; second half
+//     left, right), so one step of three shelves runs two halves of the cascade at once, and the
+//     second half of a sample starts only when its first half is long done: the steps wait on the
+//     shelves' own state, not on each other's results. The pipeline runs on from one run to the
+//     next within a process call: a step that finishes a sample of the run before uses that run's
+//     coefficients for its second half. A call starts with first halves alone and ends with second
+//     halves alone;
+//  3. outputs, four samples at a time: times the sample's make-up gain, limited to the float range,
+//     rounded to float, and each float's square (in single precision) added in double to its
+//     channel's sum in sample order.
 // Every lane gets exactly the operations of runShelves and of the pair kernels on its channel, so
 // the output bits, history, peak and sums are theirs.
 
@@ -31,12 +34,21 @@ struct SkewedKernel
 {
     static constexpr int maxRun = 8; // one control interval
     static constexpr int half = numShelves / 2;
+    // Samples from a sample's first half to its second: enough that the three shelves of a first
+    // half (18 dependent operations) are done before the step that needs them.
+    static constexpr int depth = 5;
 
     struct Lanes
     {
         __m256d state[half]; // shelf k (low lanes: left, right) and shelf k + 3 (high lanes)
         __m256 peak;         // largest |dry input| of the hop so far: lanes 0-3 left, 4-7 right
         __m128d squares;     // sums of the output's squares: left, right
+        // The samples of this call whose second half is still to run, oldest first: the results
+        // of their first halves, their make-up gains, and the coefficients of their run.
+        int pending;
+        alignas (16) double middle[depth][2];
+        alignas (16) double gain[depth][2];
+        __m256d a[half], m[half];
     };
 
     static inline __attribute__ ((always_inline)) __m256d join (__m128d low, __m128d high)
@@ -68,6 +80,7 @@ struct SkewedKernel
         lanes.peak = _mm256_setr_ps (static_cast<float> (peak[0]), 0.0f, 0.0f, 0.0f,
                                      static_cast<float> (peak[1]), 0.0f, 0.0f, 0.0f);
         lanes.squares = _mm_setzero_pd();
+        lanes.pending = 0;
     }
     static inline __attribute__ ((always_inline)) void store (const Lanes& lanes, double (*state)[2],
                                                               double* peak, double* squares)
@@ -133,54 +146,79 @@ struct SkewedKernel
         }
     }
 
-    // Pass 2: y[j] = the six shelves on x[j], j < count.
-    template <int count>
-    static inline __attribute__ ((always_inline)) void shelves (Lanes& lanes, int n, const double (*coef)[2],
-                                                                const double (*mix)[2], const double (*x)[2],
-                                                                double (*y)[2])
+    // The coefficient pairs of a run as four lanes: shelf k's below shelf k + 3's.
+    static inline __attribute__ ((always_inline)) void quads (const double (*pairs)[2], __m256d* q)
     {
-        if constexpr (count > 0)
-            n = count;
-        __m256d a[half], m[half];
+        for (int k = 0; k < half; ++k)
+            q[k] = join (_mm_load_pd (pairs[k]), _mm_load_pd (pairs[k + half]));
+    }
+
+    // Pipeline samples finished by a run of n with p pending.
+    static constexpr int finished (int p, int n) { return p + n - depth > 0 ? p + n - depth : 0; }
+
+    // A step with one half alone: the other half's lanes are computed and dropped, its states kept.
+    static inline __attribute__ ((always_inline)) __m256d alone (Lanes& lanes, __m256d x, bool firstHalf,
+                                                                 const __m256d* a, const __m256d* m)
+    {
+        __m256d before[half];
+        for (int k = 0; k < half; ++k)
+            before[k] = lanes.state[k];
+        steps (x, lanes.state, a, m);
+        for (int k = 0; k < half; ++k)
+            lanes.state[k] = _mm256_blend_pd (lanes.state[k], before[k], firstHalf ? 0xc : 0x3);
+        return x;
+    }
+
+    // Pass 2 over the run's n samples x, with p = lanes.pending samples of the runs before still
+    // to finish: step j runs sample j's first half and pipeline sample q = p + j - depth's second
+    // half (q counts the pending samples first, then the run's; none while q < 0). y[q] receives
+    // the finished samples 0 .. p + n - depth - 1. fixedP, fixedN: the counts when known (else -1).
+    template <int fixedP, int fixedN>
+    static inline __attribute__ ((always_inline)) void
+    shelves (Lanes& lanes, int p, int n, const double (*coef)[2], const double (*mix)[2],
+             const double (*x)[2], double (*y)[2])
+    {
+        if constexpr (fixedP >= 0)
+            p = fixedP;
+        if constexpr (fixedN >= 0)
+            n = fixedN;
+        __m256d a[half], m[half], mixedA[half], mixedM[half]; // mixed: second halves of the run before
+        quads (coef, a);
+        quads (mix, m);
         for (int k = 0; k < half; ++k)
         {
-            a[k] = join (_mm_load_pd (coef[k]), _mm_load_pd (coef[k + half]));
-            m[k] = join (_mm_load_pd (mix[k]), _mm_load_pd (mix[k + half]));
+            mixedA[k] = _mm256_blend_pd (a[k], lanes.a[k], 0xc);
+            mixedM[k] = _mm256_blend_pd (m[k], lanes.m[k], 0xc);
+        }
+        alignas (16) double middle[depth + maxRun][2]; // first halves' results by pipeline sample
+        for (int q = 0; q < p; ++q)
+            _mm_store_pd (middle[q], _mm_load_pd (lanes.middle[q]));
+
+        for (int j = 0; j < n; ++j)
+        {
+            const int q = p + j - depth;
+            const __m128d in = _mm_load_pd (x[j]);
+            __m256d both;
+            if (q >= 0)
+            {
+                both = join (in, _mm_load_pd (middle[q]));
+                steps (both, lanes.state, q < p ? mixedA : a, q < p ? mixedM : m);
+                _mm_store_pd (y[q], highHalf (both));
+            }
+            else
+                both = alone (lanes, join (in, in), true, a, m);
+            _mm_store_pd (middle[p + j], lowHalf (both));
         }
 
-        // Sample i's first half beside sample i - 2's second half. The first two samples start with
-        // their first halves alone and the last two end with their second halves alone; a half
-        // that runs alone keeps the other half's states as they were.
-        auto alone = [&] (__m256d in, bool firstHalf)
+        const int done = finished (p, n), still = p + n - done;
+        for (int q = 0; q < still; ++q)
+            _mm_store_pd (lanes.middle[q], _mm_load_pd (middle[done + q]));
+        lanes.pending = still;
+        for (int k = 0; k < half; ++k)
         {
-            __m256d before[half];
-            for (int k = 0; k < half; ++k)
-                before[k] = lanes.state[k];
-            steps (in, lanes.state, a, m);
-            for (int k = 0; k < half; ++k)
-                lanes.state[k] = firstHalf ? _mm256_blend_pd (lanes.state[k], before[k], 0xc)
-                                           : _mm256_blend_pd (lanes.state[k], before[k], 0x3);
-            return in;
-        };
-        const __m128d x0 = _mm_load_pd (x[0]);
-        __m128d newer = lowHalf (alone (join (x0, x0), true)), older = newer;
-        if (n > 1)
-        {
-            const __m128d x1 = _mm_load_pd (x[1]);
-            older = newer;
-            newer = lowHalf (alone (join (x1, x1), true));
+            lanes.a[k] = a[k];
+            lanes.m[k] = m[k];
         }
-        for (int i = 2; i < n; ++i)
-        {
-            __m256d q = join (_mm_load_pd (x[i]), older);
-            steps (q, lanes.state, a, m);
-            _mm_store_pd (y[i - 2], highHalf (q));
-            older = newer;
-            newer = lowHalf (q);
-        }
-        if (n > 1)
-            _mm_store_pd (y[n - 2], highHalf (alone (join (older, older), false)));
-        _mm_store_pd (y[n - 1], highHalf (alone (join (newer, newer), false)));
     }
 
     // Pass 3 over width = 4 samples, or 1: y[j] times gain[j], limited to the float range (as
@@ -219,14 +257,28 @@ struct SkewedKernel
         }
     }
 
-    template <bool stereo, int count>
+    // Pass 3 over count finished samples: y[j], gain[j] to left[j], right[j].
+    template <bool stereo>
+    static inline __attribute__ ((always_inline)) void outputs (Lanes& lanes, float* left, float* right,
+                                                                int count, const double (*y)[2],
+                                                                const double (*gain)[2])
+    {
+        int j = 0;
+        for (; j + 4 <= count; j += 4)
+            output<stereo, 4> (lanes, left + j, stereo ? right + j : nullptr, y + j, gain + j);
+        for (; j < count; ++j)
+            output<stereo, 1> (lanes, left + j, stereo ? right + j : nullptr, y + j, gain + j);
+    }
+
+    template <bool stereo, int fixedP, int fixedN>
     static inline __attribute__ ((always_inline)) void
     runOf (Lanes& lanes, float* left, float* right, int n, const double (*coef)[2], const double (*mix)[2],
            const double (*gain)[2], float* historyLeft, float* historyRight)
     {
-        if constexpr (count > 0)
-            n = count;
-        alignas (32) double x[maxRun][2], y[maxRun][2];
+        if constexpr (fixedN >= 0)
+            n = fixedN;
+        const int p = fixedP >= 0 ? fixedP : lanes.pending;
+        alignas (32) double x[maxRun][2], y[depth + maxRun][2];
         int i = 0;
         for (; i + 4 <= n; i += 4)
             input<stereo, 4> (lanes, left + i, stereo ? right + i : nullptr, x + i, historyLeft + i,
@@ -234,28 +286,58 @@ struct SkewedKernel
         for (; i < n; ++i)
             input<stereo, 1> (lanes, left + i, stereo ? right + i : nullptr, x + i, historyLeft + i,
                               historyRight + i);
-        shelves<count> (lanes, n, coef, mix, x, y);
-        for (i = 0; i + 4 <= n; i += 4)
-            output<stereo, 4> (lanes, left + i, stereo ? right + i : nullptr, y + i, gain + i);
-        for (; i < n; ++i)
-            output<stereo, 1> (lanes, left + i, stereo ? right + i : nullptr, y + i, gain + i);
+        shelves<fixedP, fixedN> (lanes, p, n, coef, mix, x, y);
+
+        // The finished samples: first the pending ones of the runs before (they lie just before this
+        // run in the buffer), with their own gains, then this run's.
+        const int done = finished (p, n), still = p + n - done;
+        const int before = done < p ? done : p;
+        outputs<stereo> (lanes, left - p, stereo ? right - p : nullptr, before, y, lanes.gain);
+        outputs<stereo> (lanes, left, stereo ? right : nullptr, done - before, y + p, gain);
+        // The gains of the samples left pending, before the next control step rewrites the fade.
+        alignas (16) double carried[depth][2];
+        for (int q = 0; q < still; ++q)
+        {
+            const int sample = done + q - p; // in this run (>= 0) or still one of the runs before
+            _mm_store_pd (carried[q], _mm_load_pd (sample >= 0 ? gain[sample] : lanes.gain[p + sample]));
+        }
+        for (int q = 0; q < still; ++q)
+            _mm_store_pd (lanes.gain[q], _mm_load_pd (carried[q]));
     }
 
-    // A run of count samples with one set of coefficients (at most one control interval, so one
-    // make-up fade: a control interval at a time); a mono run reads zeros for the right channel and
-    // writes nothing there.
+    // The end of a call: the pending samples' second halves alone, with their run's coefficients;
+    // left and right point just past the call's last sample.
+    template <bool stereo>
+    static inline __attribute__ ((always_inline)) void finish (Lanes& lanes, float* left, float* right)
+    {
+        const int p = lanes.pending;
+        alignas (32) double y[depth][2];
+        for (int q = 0; q < p; ++q)
+        {
+            const __m128d mid = _mm_load_pd (lanes.middle[q]);
+            _mm_store_pd (y[q], highHalf (alone (lanes, join (mid, mid), false, lanes.a, lanes.m)));
+        }
+        outputs<stereo> (lanes, left - p, stereo ? right - p : nullptr, p, y, lanes.gain);
+        lanes.pending = 0;
+    }
+
+    // A run of count samples with one set of coefficients and one make-up fade (at most one
+    // control interval, so a control interval at a time); a mono run reads zeros for the right
+    // channel and writes nothing there.
     template <bool stereo>
     static inline __attribute__ ((always_inline)) void
     run (Lanes& lanes, float* left, float* right, int count, const double (*coef)[2], const double (*mix)[2],
          const double (*gain)[2], float* historyLeft, float* historyRight)
     {
-        if (count == maxRun)
-            return runOf<stereo, maxRun> (lanes, left, right, count, coef, mix, gain, historyLeft,
-                                          historyRight);
+        if (lanes.pending > 0 && count < depth)
+            finish<stereo> (lanes, left, right); // so the pending samples always come from one run
+        if (count == maxRun && lanes.pending == depth)
+            return runOf<stereo, depth, maxRun> (lanes, left, right, count, coef, mix, gain, historyLeft,
+                                                 historyRight);
         for (int i = 0; i < count; i += maxRun)
-            runOf<stereo, 0> (lanes, left + i, stereo ? right + i : nullptr,
-                              count - i < maxRun ? count - i : maxRun, coef, mix, gain + i, historyLeft + i,
-                              historyRight + i);
+            runOf<stereo, -1, -1> (lanes, left + i, stereo ? right + i : nullptr,
+                                   count - i < maxRun ? count - i : maxRun, coef, mix, gain + i,
+                                   historyLeft + i, historyRight + i);
     }
 };
 } // namespace
