@@ -8,13 +8,13 @@
 //  1. inputs, four samples at a time: non-finite floats cleaned to 0 as floats (a float is finite
 //     exactly when its double is), written to the history rings, the largest magnitude kept, then
 //     each sample's pair (left, right) widened to doubles;
-//  2. the six shelves: the first three shelves of a sample and the last three of the sample `depth`
-//     before it side by side in one four-lane register (lanes: first half left, right; second half
-//     left, right), so one step of three shelves runs two halves of the cascade at once, and the
-//     second half of a sample starts only when its first half is long done: the steps wait on the
-//     shelves' own state, not on each other's results. The pipeline runs on from one run to the
-//     next within a process call: a step that finishes a sample of the run before uses that run's
-//     coefficients for its second half. A call starts with first halves alone and ends with second
+//  2. the six shelves: the first three shelves of a sample and the last three of the sample
+//     `depth` (four) before it side by side in one four-lane register (lanes: first half left,
+//     right; second half left, right), so one step of three shelves runs two halves of the cascade
+//     at once, and the second half of a sample starts only when its first half is about done: the
+//     steps wait on the shelves' own states rather than on each other's results. The pipeline runs on from
+//     one run to the next within a process call: a step that finishes a sample of the run before uses that
+//     run's coefficients for its second half. A call starts with first halves alone and ends with second
 //     halves alone;
 //  3. outputs, four samples at a time: times the sample's make-up gain, limited to the float range,
 //     rounded to float, and each float's square (in single precision) added in double to its
@@ -34,9 +34,11 @@ struct SkewedKernel
 {
     static constexpr int maxRun = 8; // one control interval
     static constexpr int half = numShelves / 2;
-    // Samples from a sample's first half to its second: enough that the three shelves of a first
-    // half (18 dependent operations) are done before the step that needs them.
-    static constexpr int depth = 5;
+    // Samples from a sample's first half to its second. A shelf's state waits four operations on
+    // its value one sample before, a half's result eighteen on its input: four samples apart, the
+    // three shelves of a first half are about done by the step that needs them (of 2 to 6, the
+    // fastest on the clock).
+    static constexpr int depth = 4;
 
     struct Lanes
     {
