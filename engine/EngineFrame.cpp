@@ -37,10 +37,10 @@ void TiltEngine::prepare (double rate)
     fftOrder = tables->fftOrder;
     hopSize = tables->hopSize;
     const auto n = static_cast<size_t> (fftSize);
-    historyLeft.assign (n, 0.0f);
-    historyRight.assign (n, 0.0f);
+    historyLeft.resize (n); // filled by reset()
+    historyRight.resize (n);
     fftBuffer.resize (n);
-    averagePower.assign (static_cast<size_t> (tables->numBins()), 0.0);
+    averagePower.resize (static_cast<size_t> (tables->numBins()));
     averageCoef = -std::expm1 (-hopSize / (2.0 * rate)); // 2 s time constant, per hop
 
     const double controlSeconds = controlInterval / rate;

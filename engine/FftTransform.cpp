@@ -9,7 +9,15 @@ void SplitComplex::resize (size_t n)
 {
     constexpr size_t gap = 64, lineDoubles = 8;
     count = n;
-    storage.assign (2 * n + gap + lineDoubles, 0.0);
+    if (storage.size() != 2 * n + gap + lineDoubles)
+    {
+        storage = {}; // nothing of the old contents to keep
+        storage.resize (2 * n + gap + lineDoubles);
+    }
+    constexpr size_t pageDoubles = 4096 / sizeof (double);
+    for (size_t i = 0; i < storage.size(); i += pageDoubles)
+        storage[i] = 0.0;
+    storage.back() = 0.0;
     const auto address = reinterpret_cast<std::uintptr_t> (storage.data());
     reOffset = ((64 - address % 64) % 64) / sizeof (double);
     imOffset = reOffset + n + gap;

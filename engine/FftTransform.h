@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/DefaultInitAllocator.h"
 #include "engine/Nonblocking.h"
 
 // The analysis transform: forward complex DFT of N = 2^order points over bit-reversed input,
@@ -17,10 +18,13 @@ namespace tiltengine
 {
 // N complex values: the real parts, then the imaginary parts in the same allocation, 64 doubles
 // past the end of the real run so that re[i] and im[i] never fall into the same cache set. Both
-// runs start on a 64-byte line, so a first-pass group of eight fills exactly one line.
+// runs start on a 64-byte line, so a first-pass group of eight fills exactly one line. Work space
+// that every transform writes before it reads: its values are not cleared.
 class SplitComplex
 {
 public:
+    // Sizes it and writes once into every 4 KB of it, so that fresh memory is mapped here rather
+    // than at its first use on the audio thread.
     void resize (size_t n);
     size_t size() const { return count; }
     double* re() { return storage.data() + reOffset; }
@@ -29,7 +33,7 @@ public:
     const double* im() const { return storage.data() + imOffset; }
 
 private:
-    std::vector<double> storage;
+    std::vector<double, DefaultInitAllocator<double>> storage;
     size_t count = 0, reOffset = 0, imOffset = 0;
 };
 

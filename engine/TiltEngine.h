@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/AnalysisTables.h"
+#include "engine/DefaultInitAllocator.h"
 #include "engine/FftTransform.h"
 #include "engine/Nonblocking.h"
 #include "engine/SlopeFilter.h"
@@ -75,9 +76,11 @@ private:
         avx
     };
     SamplePath samplePath = SamplePath::portable;
-    std::vector<float> historyLeft, historyRight; // the dry input is float: nothing is lost
-    tiltengine::SplitComplex fftBuffer;           // N complex values; the frame power lands in re
-    std::vector<double> averagePower;
+    // The dry input's rings (float: nothing is lost), the transform's work space (N complex values;
+    // the frame power lands in re) and the long-term average. Sized in prepare, filled in reset.
+    std::vector<float, tiltengine::DefaultInitAllocator<float>> historyLeft, historyRight;
+    tiltengine::SplitComplex fftBuffer;
+    std::vector<double, tiltengine::DefaultInitAllocator<double>> averagePower;
     std::int32_t historyPos = 0;
     std::int32_t hopCounter = 0;
     std::int32_t hopIndex = 0;
