@@ -159,15 +159,17 @@ struct SkewedKernel
     static constexpr int finished (int p, int n) { return p + n - depth > 0 ? p + n - depth : 0; }
 
     // A step with one half alone: the other half's lanes are computed and dropped, its states kept.
-    static inline __attribute__ ((always_inline)) __m256d alone (Lanes& lanes, __m256d x, bool firstHalf,
-                                                                 const __m256d* a, const __m256d* m)
+    template <bool firstHalf>
+    static inline __attribute__ ((always_inline)) __m256d alone (Lanes& lanes, __m256d x, const __m256d* a,
+                                                                 const __m256d* m)
     {
         __m256d before[half];
         for (int k = 0; k < half; ++k)
             before[k] = lanes.state[k];
         steps (x, lanes.state, a, m);
+        constexpr int kept = firstHalf ? 0xc : 0x3; // the other half's lanes, from before
         for (int k = 0; k < half; ++k)
-            lanes.state[k] = _mm256_blend_pd (lanes.state[k], before[k], firstHalf ? 0xc : 0x3);
+            lanes.state[k] = _mm256_blend_pd (lanes.state[k], before[k], kept);
         return x;
     }
 
@@ -208,7 +210,7 @@ struct SkewedKernel
                 _mm_store_pd (y[q], highHalf (both));
             }
             else
-                both = alone (lanes, join (in, in), true, a, m);
+                both = alone<true> (lanes, join (in, in), a, m);
             _mm_store_pd (middle[p + j], lowHalf (both));
         }
 
@@ -317,7 +319,7 @@ struct SkewedKernel
         for (int q = 0; q < p; ++q)
         {
             const __m128d mid = _mm_load_pd (lanes.middle[q]);
-            _mm_store_pd (y[q], highHalf (alone (lanes, join (mid, mid), false, lanes.a, lanes.m)));
+            _mm_store_pd (y[q], highHalf (alone<false> (lanes, join (mid, mid), lanes.a, lanes.m)));
         }
         outputs<stereo> (lanes, left - p, stereo ? right - p : nullptr, p, y, lanes.gain);
         lanes.pending = 0;
