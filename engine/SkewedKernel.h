@@ -334,10 +334,13 @@ struct SkewedKernel
          const double (*gain)[2], float* historyLeft, float* historyRight)
     {
         if (lanes.pending > 0 && count < depth)
-            finish<stereo> (lanes, left, right); // so the pending samples always come from one run
-        if (count == maxRun && lanes.pending == depth)
+            finish<stereo> (lanes, left, right);       // so the pending samples always come from one run
+        if (count == maxRun && lanes.pending == depth) // the usual run
             return runOf<stereo, depth, maxRun> (lanes, left, right, count, coef, mix, gain, historyLeft,
                                                  historyRight);
+        if (count == maxRun && lanes.pending == 0) // the first of a call that starts on a control step
+            return runOf<stereo, 0, maxRun> (lanes, left, right, count, coef, mix, gain, historyLeft,
+                                             historyRight);
         for (int i = 0; i < count; i += maxRun)
             runOf<stereo, -1, -1> (lanes, left + i, stereo ? right + i : nullptr,
                                    count - i < maxRun ? count - i : maxRun, coef, mix, gain + i,
