@@ -300,6 +300,43 @@ inline __attribute__ ((always_inline)) void radix8PassEnds (double* re, double* 
     }
 }
 
+// The last radix-8 pass over the whole array when the analysis reads only its first two and last
+// two eighths (bins up to `last` < 2h and from n - last > 6h on, as at 88.2 and 96 kHz): Y[j + k h]
+// for k = 0, 1, 6, 7 alone, with the very operations of radix8Pass for those outputs.
+inline __attribute__ ((always_inline)) void radix8PassQuarterEnds (double* re, double* im, size_t h,
+                                                                   const double* w)
+{
+    constexpr size_t eighthOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    const Vec c = {halfSqrt2, halfSqrt2, halfSqrt2, halfSqrt2};
+    const double* t = w;
+    for (size_t j = 0; j < h; j += 4, t += 56)
+    {
+        Vec pr[8], pi[8];
+        pr[0] = load (re + j);
+        pi[0] = load (im + j);
+        for (size_t q = 1; q < 8; ++q)
+        {
+            const size_t at = eighthOf[q] * h + j;
+            const Vec ar = load (re + at), ai = load (im + at);
+            const Vec wr = load (t + 8 * (q - 1)), wi = load (t + 8 * (q - 1) + 4);
+            pr[q] = wr * ar - wi * ai;
+            pi[q] = wr * ai + wi * ar;
+        }
+        Vec er[4], ei[4], orr[4], oi[4];
+        dft4 (pr[0], pi[0], pr[4], pi[4], pr[2], pi[2], pr[6], pi[6], er, ei);
+        dft4 (pr[1], pi[1], pr[5], pi[5], pr[3], pi[3], pr[7], pi[7], orr, oi);
+        const Vec tr[4] = {orr[0], c * (orr[1] + oi[1]), oi[2], c * (oi[3] - orr[3])};
+        const Vec ti[4] = {oi[0], c * (oi[1] - orr[1]), -orr[2], -(c * (orr[3] + oi[3]))};
+        for (size_t k = 0; k < 2; ++k) // eighths 0, 1: E[k] + W_8^k O[k]; 6, 7: E[k + 2] - ...
+        {
+            store (re + k * h + j, er[k] + tr[k]);
+            store (im + k * h + j, ei[k] + ti[k]);
+            store (re + (k + 6) * h + j, er[k + 2] - tr[k + 2]);
+            store (im + (k + 6) * h + j, ei[k + 2] - ti[k + 2]);
+        }
+    }
+}
+
 inline __attribute__ ((always_inline)) void runPass (double* re, double* im, size_t n, const FftPass& pass,
                                                      const double* w)
 {
@@ -315,7 +352,7 @@ inline __attribute__ ((always_inline)) void runPass (double* re, double* im, siz
 // Passes after the first: those that stay within 1024 points run block by block in the first-level
 // cache, those within 8192 points block by block in the second, the rest over the whole array.
 // With last > 0, a last radix-8 pass over the whole array computes only the eighths the analysis
-// reads, when those are the first and the last (X[k] for k <= last and k >= n - last).
+// reads (X[k] for k <= last and k >= n - last), when those are the first and the last one or two.
 inline __attribute__ ((always_inline)) void runPasses (double* re, double* im, const PassPlan& plan,
                                                        bool withFirstPass, size_t last = 0)
 {
@@ -357,8 +394,11 @@ inline __attribute__ ((always_inline)) void runPasses (double* re, double* im, c
     {
         const FftPass& pass = passes[p];
         const auto h = static_cast<size_t> (pass.quarter);
-        if (last > 0 && p + 1 == numPasses && pass.radix == 8 && last < h && n - last > 7 * h)
+        const bool lastPass = last > 0 && p + 1 == numPasses && pass.radix == 8;
+        if (lastPass && last < h && n - last > 7 * h)
             radix8PassEnds (re, im, h, w + pass.offset);
+        else if (lastPass && last < 2 * h && n - last > 6 * h)
+            radix8PassQuarterEnds (re, im, h, w + pass.offset);
         else
             runPass (re, im, n, pass, w);
     }

@@ -72,9 +72,9 @@ std::vector<double> firstPassWindow (const std::vector<double>& window, int orde
 // The transform of a windowed frame read straight from two rings of N float samples: frame sample
 // i is (w[i] x left[s], w[i] x right[s]) with s = (start + i) mod N, in double, and frameWindow
 // w in the order firstPassWindow gives. The same arithmetic as writing the frame to bitReverse[i]
-// and calling runTransform, with the frame's load folded into the first pass. With last > 0 only X[k] for k
-// <= last and k >= N - last are sure to be written (the last pass skips the middle eighths when the bins lie
-// in the first and last); last = 0 writes all of X.
+// and calling runTransform, with the frame's load folded into the first pass. With last > 0 only
+// X[k] for k <= last and k >= N - last are sure to be written (the last pass skips the middle
+// eighths when the bins lie in the first and last one or two); last = 0 writes all of X.
 void transformWindowedFrame (const float* left, const float* right, const double* frameWindow, int start,
                              const std::int32_t* bitReverse, double* re, double* im,
                              const FftPassTables& tables, int last = 0) SLANTWELL_NONBLOCKING;

@@ -166,10 +166,11 @@ TEST (Transform, AnalysisSpectrumIsTheTransformOfTheWindowedRing)
 
 TEST (Transform, AnalysisFramePowerIsThatOfTheFullTransform)
 {
-    // The analysis skips the outputs it never reads (at 176.4 kHz and above its last pass computes
-    // only the first and last eighths); its frame power must still be, bit for bit, the one the full
-    // transform gives: 0.5 (|X[b]|^2 + |X[N-b]|^2) weight for every analysed bin.
-    for (const double rate : {48000.0, 96000.0, 192000.0, 384000.0})
+    // The analysis skips the outputs it never reads (its last pass computes only the first and last
+    // two eighths at 88.2 and 96 kHz, the first and last eighth at 176.4 kHz and above); its frame
+    // power must still be, bit for bit, the one the full transform gives: 0.5 (|X[b]|^2 + |X[N-b]|^2)
+    // weight for every analysed bin.
+    for (const double rate : {48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 384000.0})
     {
         TiltEngine engine;
         engine.prepare (rate);
