@@ -12,10 +12,10 @@
 //     `depth` (four) before it side by side in one four-lane register (lanes: first half left,
 //     right; second half left, right), so one step of three shelves runs two halves of the cascade
 //     at once, and the second half of a sample starts only when its first half is about done: the
-//     steps wait on the shelves' own states rather than on each other's results. The pipeline runs on from
-//     one run to the next within a process call: a step that finishes a sample of the run before uses that
-//     run's coefficients for its second half. A call starts with first halves alone and ends with second
-//     halves alone;
+//     steps wait on the shelves' own states rather than on each other's results. The pipeline
+//     runs on from one run to the next within a process call: a step that finishes a sample of
+//     the run before uses that run's coefficients for its second half. A call starts with first
+//     halves alone and ends with second halves alone;
 //  3. outputs, four samples at a time: times the sample's make-up gain, limited to the float range,
 //     rounded to float, and each float's square (in single precision) added in double to its
 //     channel's sum in sample order.
