@@ -26,12 +26,13 @@ std::shared_ptr<AnalysisTables> buildTables (double sampleRate)
     t->fftOrder = k;
     t->hopSize = n / 4;
 
-    t->window.resize (nu); // periodic Hann
+    std::vector<double> window (nu); // periodic Hann
     for (size_t i = 0; i < nu; ++i)
     {
-        t->window[i] = 0.5 - 0.5 * std::cos (2.0 * pi * static_cast<double> (i) / n);
-        t->windowEnergy += t->window[i] * t->window[i];
+        window[i] = 0.5 - 0.5 * std::cos (2.0 * pi * static_cast<double> (i) / n);
+        t->windowEnergy += window[i] * window[i];
     }
+    t->frameWindow = firstPassWindow (window, k);
 
     // The first pass reads groups of R = 4 (even order) or 8 (odd order) at bitReverse[p], p < N/R.
     const size_t span = nu / (k % 2 != 0 ? 8 : 4);

@@ -18,8 +18,8 @@ struct AnalysisTables
     double sampleRate = 0.0;
     std::int32_t fftSize = 0, fftOrder = 0, hopSize = 0;
     std::int32_t firstBin = 0, lastBin = 0;        // G = max(lastBin - firstBin + 1, 0) bins
-    std::vector<double> window;                    // periodic Hann, N values
-    double windowEnergy = 0.0;                     // sum of window^2
+    std::vector<double> frameWindow;               // periodic Hann, N values in firstPassWindow order
+    double windowEnergy = 0.0;                     // sum of the window's squares
     std::vector<std::int32_t> firstPassBitReverse; // bit reversal of p for p < N/4 (even order) or N/8 (odd)
     FftPassTables passTables;
     std::vector<double> binLog2Hz, binWeight; // G values each

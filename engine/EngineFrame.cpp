@@ -3,6 +3,7 @@
 #include "engine/TiltEngine.h"
 
 #include "engine/LoudnessHold.h"
+#include "engine/SampleLoop.h"
 #include "engine/ShelfKernel.h"
 
 #include <algorithm>
@@ -36,10 +37,10 @@ void TiltEngine::prepare (double rate)
     fftOrder = tables->fftOrder;
     hopSize = tables->hopSize;
     const auto n = static_cast<size_t> (fftSize);
-    historyLeft.assign (n, 0.0f);
-    historyRight.assign (n, 0.0f);
+    historyLeft.resize (n); // filled by reset()
+    historyRight.resize (n);
     fftBuffer.resize (n);
-    averagePower.assign (static_cast<size_t> (tables->numBins()), 0.0);
+    averagePower.resize (static_cast<size_t> (tables->numBins()));
     averageCoef = -std::expm1 (-hopSize / (2.0 * rate)); // 2 s time constant, per hop
 
     const double controlSeconds = controlInterval / rate;
@@ -170,95 +171,29 @@ void TiltEngine::controlStep() SLANTWELL_NONBLOCKING
     fadeHolds = change == 0.0 ? makeupGain : -1.0;
 }
 
-// The sample loop with the hot state in registers from the first sample of the call to the last:
-// runs between control steps, analyses and wraps of the history ring.
-template <typename Kernel, bool stereo>
-inline __attribute__ ((always_inline)) void TiltEngine::processSamples (float* left, float* right,
-                                                                        int numSamples) SLANTWELL_NONBLOCKING
+void TiltEngine::processPortable (float* left, float* right, int numSamples, float* historyL,
+                                  float* historyR) SLANTWELL_NONBLOCKING
 {
-    typename Kernel::Lanes lanes;
-    Kernel::load (lanes, shelfState, peakLanes);
-    // The clocks in locals: samples to the next control step, to the next analysis and to the wrap of
-    // the history ring; written back where a step or an analysis reads them, and at the end.
-    float* const historyL = historyLeft.data();
-    float* const historyR = historyRight.data();
-    int countdown = stepCountdown, untilHop = hopSize - hopCounter, position = historyPos;
-
-    int i = 0;
-    while (i < numSamples)
-    {
-        if (countdown <= 0)
-        {
-            controlStep();
-            countdown = controlInterval;
-        }
-
-        // The longest run with no control step, no analysis and no wrap of the history ring.
-        int run = numSamples - i;
-        run = countdown < run ? countdown : run;
-        run = untilHop < run ? untilHop : run;
-        run = fftSize - position < run ? fftSize - position : run;
-        Kernel::template run<stereo> (lanes, left + i, stereo ? right + i : nullptr, run, shelfCoef, shelfMix,
-                                      fadeGain + fadePos, historyL + position, historyR + position);
-        i += run;
-        fadePos += run;
-        countdown -= run;
-        position += run;
-        if (position == fftSize)
-            position = 0;
-        untilHop -= run;
-        if (untilHop == 0)
-        {
-            untilHop = hopSize;
-            hopPeak[hopIndex] = Kernel::takePeak (lanes);
-            hopIndex = (hopIndex + 1) & 3;
-            historyPos = position;
-            analyseFrame();
-        }
-    }
-    stepCountdown = countdown;
-    hopCounter = hopSize - untilHop;
-    historyPos = position;
-
-    Kernel::store (lanes, shelfState, peakLanes, outputSquares);
-}
-
-void TiltEngine::processPortable (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING
-{
+    using Kernel = tiltengine::PairKernel<tiltengine::ScalarPair>;
     if (right != nullptr)
-        processSamples<tiltengine::PairKernel<tiltengine::ScalarPair>, true> (left, right, numSamples);
+        processSamples<Kernel, true> (left, right, numSamples, historyL, historyR);
     else
-        processSamples<tiltengine::PairKernel<tiltengine::ScalarPair>, false> (left, right, numSamples);
+        processSamples<Kernel, false> (left, right, numSamples, historyL, historyR);
 }
 
-void TiltEngine::processSse2 (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING
+void TiltEngine::processSse2 (float* left, float* right, int numSamples, float* historyL,
+                              float* historyR) SLANTWELL_NONBLOCKING
 {
 #if defined(__SSE2__)
+    using Kernel = tiltengine::PairKernel<tiltengine::Sse2Pair>;
     if (right != nullptr)
-        processSamples<tiltengine::PairKernel<tiltengine::Sse2Pair>, true> (left, right, numSamples);
+        processSamples<Kernel, true> (left, right, numSamples, historyL, historyR);
     else
-        processSamples<tiltengine::PairKernel<tiltengine::Sse2Pair>, false> (left, right, numSamples);
+        processSamples<Kernel, false> (left, right, numSamples, historyL, historyR);
 #else
-    processPortable (left, right, numSamples);
+    processPortable (left, right, numSamples, historyL, historyR);
 #endif
 }
-
-#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-// The SSE2 arithmetic in AVX's three-operand encoding: fewer register copies, the same bits.
-__attribute__ ((target ("avx"))) void TiltEngine::processAvx (float* left, float* right,
-                                                              int numSamples) SLANTWELL_NONBLOCKING
-{
-    if (right != nullptr)
-        processSamples<tiltengine::SkewedKernel, true> (left, right, numSamples);
-    else
-        processSamples<tiltengine::SkewedKernel, false> (left, right, numSamples);
-}
-#else
-void TiltEngine::processAvx (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING
-{
-    processSse2 (left, right, numSamples);
-}
-#endif
 
 bool TiltEngine::outputSumOfSquares (int channel, double& sum) const SLANTWELL_NONBLOCKING
 {
@@ -282,16 +217,18 @@ void TiltEngine::process (float* const* channels, int numChannels, int numSample
 
     float* left = channels[0];
     float* right = c == 2 ? channels[1] : nullptr;
+    float* historyL = historyLeft.data();
+    float* historyR = historyRight.data();
     switch (samplePath)
     {
     case SamplePath::avx:
-        processAvx (left, right, numSamples);
+        processAvx (left, right, numSamples, historyL, historyR);
         break;
     case SamplePath::sse2:
-        processSse2 (left, right, numSamples);
+        processSse2 (left, right, numSamples, historyL, historyR);
         break;
     case SamplePath::portable:
-        processPortable (left, right, numSamples);
+        processPortable (left, right, numSamples, historyL, historyR);
         break;
     }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/DefaultInitAllocator.h"
 #include "engine/Nonblocking.h"
 
 // The analysis transform: forward complex DFT of N = 2^order points over bit-reversed input,
@@ -17,10 +18,13 @@ namespace tiltengine
 {
 // N complex values: the real parts, then the imaginary parts in the same allocation, 64 doubles
 // past the end of the real run so that re[i] and im[i] never fall into the same cache set. Both
-// runs start on a 64-byte line, so a first-pass group of eight fills exactly one line.
+// runs start on a 64-byte line, so a first-pass group of eight fills exactly one line. Work space
+// that every transform writes before it reads: its values are not cleared.
 class SplitComplex
 {
 public:
+    // Sizes it and writes once into every 4 KB of it, so that fresh memory is mapped here rather
+    // than at its first use on the audio thread.
     void resize (size_t n);
     size_t size() const { return count; }
     double* re() { return storage.data() + reOffset; }
@@ -29,7 +33,7 @@ public:
     const double* im() const { return storage.data() + imOffset; }
 
 private:
-    std::vector<double> storage;
+    std::vector<double, DefaultInitAllocator<double>> storage;
     size_t count = 0, reOffset = 0, imOffset = 0;
 };
 
@@ -60,13 +64,18 @@ void buildPassTables (const std::vector<std::complex<double>>& twiddles, int ord
 // The transform in place: re, im hold the input in bit-reversed order and receive the result.
 void runTransform (double* re, double* im, const FftPassTables& tables) SLANTWELL_NONBLOCKING;
 
+// The analysis window w[i] (N values, N = 2^order, order 3..16) in the order the frame's load
+// reads it: four consecutive p of the first pass's groups (p < N/R, R = 4 for an even order, 8
+// for an odd one) for residue m = 0, then m = 1, ..., each group of four p holding w[p + m N/R].
+std::vector<double> firstPassWindow (const std::vector<double>& window, int order);
+
 // The transform of a windowed frame read straight from two rings of N float samples: frame sample
-// i is (window[i] x left[s], window[i] x right[s]) with s = (start + i) mod N, in double. The same
-// arithmetic as writing the frame to bitReverse[i] and calling runTransform, with the frame's load
-// folded into the first pass. With last > 0 only X[k] for k <= last and k >= N - last are sure to be
-// written (the last pass skips the middle eighths when the bins lie in the first and last);
-// last = 0 writes all of X.
-void transformWindowedFrame (const float* left, const float* right, const double* window, int start,
+// i is (w[i] x left[s], w[i] x right[s]) with s = (start + i) mod N, in double, and frameWindow
+// w in the order firstPassWindow gives. The same arithmetic as writing the frame to bitReverse[i]
+// and calling runTransform, with the frame's load folded into the first pass. With last > 0 only
+// X[k] for k <= last and k >= N - last are sure to be written (the last pass skips the middle
+// eighths when the bins lie in the first and last one or two); last = 0 writes all of X.
+void transformWindowedFrame (const float* left, const float* right, const double* frameWindow, int start,
                              const std::int32_t* bitReverse, double* re, double* im,
                              const FftPassTables& tables, int last = 0) SLANTWELL_NONBLOCKING;
 

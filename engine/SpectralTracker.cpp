@@ -29,9 +29,9 @@ void TiltEngine::analyseFrame() SLANTWELL_NONBLOCKING
 
     // Oldest to newest sample, windowed, left real and right imaginary, in bit-reversed order.
     // Only the analysed bins and their mirrors are needed (b <= lastBin and N - b).
-    tiltengine::transformWindowedFrame (historyLeft.data(), historyRight.data(), t.window.data(), historyPos,
-                                        t.firstPassBitReverse.data(), fftBuffer.re(), fftBuffer.im(),
-                                        t.passTables, t.lastBin);
+    tiltengine::transformWindowedFrame (historyLeft.data(), historyRight.data(), t.frameWindow.data(),
+                                        historyPos, t.firstPassBitReverse.data(), fftBuffer.re(),
+                                        fftBuffer.im(), t.passTables, t.lastBin);
 
     // Half the sum of the mirrored bins' powers is the two channels' summed power at bin b. The
     // frame power replaces the spectrum in the work buffer's real part.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/AnalysisTables.h"
+#include "engine/DefaultInitAllocator.h"
 #include "engine/FftTransform.h"
 #include "engine/Nonblocking.h"
 #include "engine/SlopeFilter.h"
@@ -47,11 +48,16 @@ public:
 private:
     friend class TiltEngineProbe; // measurement views for tests and benchmarks (tests/support)
 
+    // The sample loop in each lane build over the channels and the history rings.
     template <typename Kernel, bool stereo>
-    void processSamples (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING;
-    void processPortable (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING;
-    void processSse2 (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING;
-    void processAvx (float* left, float* right, int numSamples) SLANTWELL_NONBLOCKING;
+    void processSamples (float* left, float* right, int numSamples, float* historyL,
+                         float* historyR) SLANTWELL_NONBLOCKING;
+    void processPortable (float* left, float* right, int numSamples, float* historyL,
+                          float* historyR) SLANTWELL_NONBLOCKING;
+    void processSse2 (float* left, float* right, int numSamples, float* historyL,
+                      float* historyR) SLANTWELL_NONBLOCKING;
+    void processAvx (float* left, float* right, int numSamples, float* historyL,
+                     float* historyR) SLANTWELL_NONBLOCKING;
     void controlStep() SLANTWELL_NONBLOCKING;
     void analyseFrame() SLANTWELL_NONBLOCKING;
     void updateTiltTerms() SLANTWELL_NONBLOCKING;
@@ -70,9 +76,11 @@ private:
         avx
     };
     SamplePath samplePath = SamplePath::portable;
-    std::vector<float> historyLeft, historyRight; // the dry input is float: nothing is lost
-    tiltengine::SplitComplex fftBuffer;           // N complex values; the frame power lands in re
-    std::vector<double> averagePower;
+    // The dry input's rings (float: nothing is lost), the transform's work space (N complex values;
+    // the frame power lands in re) and the long-term average. Sized in prepare, filled in reset.
+    std::vector<float, tiltengine::DefaultInitAllocator<float>> historyLeft, historyRight;
+    tiltengine::SplitComplex fftBuffer;
+    std::vector<double, tiltengine::DefaultInitAllocator<double>> averagePower;
     std::int32_t historyPos = 0;
     std::int32_t hopCounter = 0;
     std::int32_t hopIndex = 0;

@@ -8,6 +8,8 @@ void BypassFade::prepare (double sampleRate)
     fadeLength = juce::jmax (1, (int) std::lround (fadeSeconds * rate));
     capacity = pieceSize;
     dry.setSize (2, capacity, false, false, true);
+    for (int c = 0; c < dry.getNumChannels(); ++c) // written now, so its pages fault here, not in audio
+        juce::FloatVectorOperations::clear (dry.getWritePointer (c), capacity);
     position = bypassed ? 0 : fadeLength;
     settled = false;
 }

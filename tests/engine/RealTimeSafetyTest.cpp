@@ -1,5 +1,7 @@
 // Proves that process() allocates, frees and locks nothing, over blocks of many sizes at several rates,
-// including the blocks that run the analysis; a deliberate allocation shows the counter works.
+// including the blocks that run the analysis; a deliberate allocation shows the counter works. And
+// (on Linux) that a freshly prepared engine's process takes no page fault: prepare has mapped all
+// the memory it writes.
 
 #include "EngineTestSignals.h"
 
@@ -8,6 +10,10 @@
 #include "tests/support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
 
 TEST (RealTimeSafety, ProcessAllocatesNothing)
 {
@@ -51,3 +57,35 @@ TEST (RealTimeSafety, GuardSeesADeliberateAllocation)
     EXPECT_GE (guard.counts().allocations, 2u); // the guard sees allocations and frees
     EXPECT_GE (guard.counts().frees, 2u);
 }
+
+#if defined(__linux__)
+TEST (RealTimeSafety, FreshEngineTakesNoPageFaultInProcess)
+{
+    using namespace enginetest;
+    auto minorFaults = []
+    {
+        rusage usage{};
+        getrusage (RUSAGE_THREAD, &usage);
+        return usage.ru_minflt;
+    };
+    for (const double rate : {48000.0, 192000.0})
+    {
+        const size_t length = static_cast<size_t> (rate);
+        const std::vector<std::vector<float>> input{pinkNoise (0.5, length, 93),
+                                                    whiteNoise (0.5, length, 94)};
+        auto warmIo = input, io = input;
+        // A first engine at the rate runs the same path first: the code, the shared tables and the
+        // stack are mapped by then. It stays alive, so the second's buffers are memory of its own.
+        TiltEngine warm;
+        warm.prepare (rate);
+        processInBlocks (warm, warmIo, 512);
+
+        auto engine = std::make_unique<TiltEngine>();
+        engine->prepare (rate);
+        const long before = minorFaults();
+        processInBlocks (*engine, io, 512); // several analyses, every sample of the history rings
+        EXPECT_EQ (minorFaults() - before, 0) << rate;
+        EXPECT_EQ (io, warmIo); // the same work as the first engine's
+    }
+}
+#endif

@@ -166,10 +166,11 @@ TEST (Transform, AnalysisSpectrumIsTheTransformOfTheWindowedRing)
 
 TEST (Transform, AnalysisFramePowerIsThatOfTheFullTransform)
 {
-    // The analysis skips the outputs it never reads (at 176.4 kHz and above its last pass computes
-    // only the first and last eighths); its frame power must still be, bit for bit, the one the full
-    // transform gives: 0.5 (|X[b]|^2 + |X[N-b]|^2) weight for every analysed bin.
-    for (const double rate : {48000.0, 96000.0, 192000.0, 384000.0})
+    // The analysis skips the outputs it never reads (its last pass computes only the first and last
+    // two eighths at 88.2 and 96 kHz, the first and last eighth at 176.4 kHz and above); its frame
+    // power must still be, bit for bit, the one the full transform gives: 0.5 (|X[b]|^2 + |X[N-b]|^2)
+    // weight for every analysed bin.
+    for (const double rate : {48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 384000.0})
     {
         TiltEngine engine;
         engine.prepare (rate);
@@ -192,5 +193,54 @@ TEST (Transform, AnalysisFramePowerIsThatOfTheFullTransform)
         probe.analyseFrame(); // the frame power lands in the work buffer's real part
         const std::vector<double> power (probe.getSpectrumRe(), probe.getSpectrumRe() + expected.size());
         EXPECT_EQ (power, expected) << rate << " Hz";
+    }
+}
+
+TEST (Transform, AvxBuildGivesTheBaselineBuildsBits)
+{
+    // The transform's kernels are compiled twice, for AVX2 (used where the processor has it) and
+    // for the baseline; without FMA both must round every operation alike: the same spectrum, frame
+    // power and pivot, bit for bit, for odd and even orders (radix-8 and radix-4 first passes).
+    for (const int order : {12, 13, 14, 15})
+    {
+        TiltEngine fast, baseline;
+        for (auto* e : {&fast, &baseline})
+        {
+            e->prepare (rateForOrder (order));
+            e->setTiltImmediate (0.75);
+        }
+        if (! TiltEngineProbe (fast).usesAvx2Transform())
+            GTEST_SKIP() << "this processor has no AVX2: only the baseline build runs here";
+        TiltEngineProbe (baseline).useBaselineTransform();
+        ASSERT_FALSE (TiltEngineProbe (baseline).usesAvx2Transform());
+
+        const auto n = static_cast<size_t> (TiltEngineProbe (fast).getFftSize());
+        const size_t samples = 3 * n + n / 3;
+        std::vector<std::vector<float>> a{pinkNoise (0.5, samples, 85), whiteNoise (0.2, samples, 86)};
+        auto b = a;
+        processInBlocks (fast, a, 500);
+        processInBlocks (baseline, b, 500);
+        EXPECT_EQ (a, b) << "N " << n;
+        EXPECT_EQ (fast.currentPivotHz(), baseline.currentPivotHz()) << "N " << n;
+
+        std::vector<double> spectra[2][2];
+        for (int e = 0; e < 2; ++e)
+        {
+            TiltEngineProbe probe (e == 0 ? fast : baseline);
+            probe.transformFrame();
+            spectra[e][0].assign (probe.getSpectrumRe(), probe.getSpectrumRe() + n);
+            spectra[e][1].assign (probe.getSpectrumIm(), probe.getSpectrumIm() + n);
+            probe.analyseFrame();
+        }
+        EXPECT_EQ (spectra[0][0], spectra[1][0]) << "N " << n;
+        EXPECT_EQ (spectra[0][1], spectra[1][1]) << "N " << n;
+        const auto g = static_cast<size_t> (TiltEngineProbe (fast).getNumBins());
+        const double* powerFast = TiltEngineProbe (fast).getSpectrumRe();
+        const double* powerBaseline = TiltEngineProbe (baseline).getSpectrumRe();
+        EXPECT_EQ (std::vector<double> (powerFast, powerFast + g),
+                   std::vector<double> (powerBaseline, powerBaseline + g))
+            << "N " << n;
+        EXPECT_EQ (TiltEngineProbe (fast).getTargetLog2Pivot(),
+                   TiltEngineProbe (baseline).getTargetLog2Pivot());
     }
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 using testing_support::ScopedAllocationGuard;
 
 TEST (Realtime, BypassAllocatesNothing)
@@ -37,3 +39,39 @@ TEST (Realtime, BypassAllocatesNothing)
             ASSERT_TRUE (std::isfinite (signal.getSample (0, i)));
     }
 }
+
+#if defined(__linux__)
+TEST (Realtime, FreshProcessorTakesNoPageFaultWhenBypassed)
+{
+    // A first processor runs the same path first (code, shared tables, stack mapped) and stays
+    // alive, so the second's buffers are memory of its own; its first bypassed blocks, fades
+    // included, must not fault a page in on the audio thread.
+    auto minorFaults = []
+    {
+        rusage usage{};
+        getrusage (RUSAGE_THREAD, &usage);
+        return usage.ru_minflt;
+    };
+    juce::MidiBuffer midi;
+    auto run = [&] (SlantwellProcessor& p)
+    {
+        auto signal = makeSignal (2, 512, 48000.0);
+        for (int k = 0; k < 40; ++k)
+            if ((k / 5) % 2 == 1)
+                p.processBlockBypassed (signal, midi);
+            else
+                p.processBlock (signal, midi);
+    };
+    auto warm = makeProcessor (2, 48000.0, 512);
+    run (*warm);
+
+    std::vector<std::unique_ptr<SlantwellProcessor>> fresh;
+    for (int i = 0; i < 8; ++i) // fresh heap, not memory the first one freed
+        fresh.push_back (makeProcessor (2, 48000.0, 512));
+    auto signal = makeSignal (2, 512, 48000.0);
+    const long before = minorFaults();
+    for (int k = 0; k < 40; ++k)
+        fresh.back()->processBlockBypassed (signal, midi);
+    EXPECT_EQ (minorFaults() - before, 0);
+}
+#endif

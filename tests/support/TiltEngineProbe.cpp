@@ -1,6 +1,7 @@
 #include "tests/support/TiltEngineProbe.h"
 
 #include <algorithm>
+#include <memory>
 
 std::array<double, TiltEngine::numShelves> TiltEngineProbe::getShelfCoef() const
 {
@@ -18,13 +19,22 @@ std::array<double, TiltEngine::numShelves> TiltEngineProbe::getShelfMix() const
     return v;
 }
 
+void TiltEngineProbe::useBaselineTransform()
+{
+    if (engine.tables == nullptr)
+        return;
+    auto own = std::make_shared<tiltengine::AnalysisTables> (*engine.tables);
+    own->passTables.useAvx2 = false;
+    engine.tables = std::move (own);
+}
+
 void TiltEngineProbe::transformFrame()
 {
     if (engine.fftSize == 0)
         return;
     const auto& t = *engine.tables;
     tiltengine::transformWindowedFrame (engine.historyLeft.data(), engine.historyRight.data(),
-                                        t.window.data(), engine.historyPos, t.firstPassBitReverse.data(),
+                                        t.frameWindow.data(), engine.historyPos, t.firstPassBitReverse.data(),
                                         engine.fftBuffer.re(), engine.fftBuffer.im(), t.passTables);
 }
 

@@ -43,6 +43,10 @@ public:
     // build its processor has in prepare).
     void usePortableSampleLoop() { engine.samplePath = TiltEngine::SamplePath::portable; }
     bool usesPortableSampleLoop() const { return engine.samplePath == TiltEngine::SamplePath::portable; }
+    // Runs the analysis in the transform's baseline build from now on (the tables pick the AVX2
+    // build where the processor has it), through a private copy of the rate's tables.
+    void useBaselineTransform();
+    bool usesAvx2Transform() const { return engine.tables->passTables.useAvx2; }
 
     // One analysis of the history as it stands, exactly as process() runs it every hop (the frame
     // power of the analysed bins is left in the work buffer's real part).
