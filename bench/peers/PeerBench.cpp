@@ -127,6 +127,12 @@ public:
 
 // One instantiated plug-in with its ports connected: stereo audio, control ports at their defaults
 // (fil4's gains set non-zero), atom ports with sequence buffers.
+size_t heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd; // arena bytes in use plus mmapped blocks
+}
+
 class Instance
 {
 public:
@@ -158,7 +164,9 @@ public:
         boundedFeature = {LV2_BUF_SIZE__boundedBlockLength, nullptr};
         features = {&mapFeature, &optionsFeature, &boundedFeature, nullptr};
 
+        const size_t heapBefore = heapInUse();
         instance = lilv_plugin_instantiate (plugin, rate, features.data());
+        pluginHeap = heapInUse() - heapBefore;
         if (instance == nullptr)
         {
             std::fprintf (stderr, "could not instantiate %s\n", uri);
@@ -200,7 +208,9 @@ public:
             std::fprintf (stderr, "%s: expected two audio inputs and outputs\n", uri);
             std::exit (1);
         }
+        const size_t heapBeforeActivate = heapInUse();
         lilv_instance_activate (instance);
+        pluginHeap += heapInUse() - heapBeforeActivate;
         prepareAtoms (isSlantwell);
     }
 
@@ -270,6 +280,9 @@ public:
     }
 
     bool isSlantwell = false;
+
+    // Heap the plug-in itself took in instantiate and activate (not the host's port buffers).
+    size_t pluginHeap = 0;
 
 private:
     Host& host;
@@ -432,48 +445,41 @@ int workMode (const Options& o)
     return 0;
 }
 
-size_t heapInUse()
-{
-    const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd; // arena bytes in use plus mmapped blocks
-}
-
 int memoryMode (const Options& o)
 {
     Host host (o.bundle, o.fil4Bundle);
-    std::printf ("Slantwell heap per instance (mallinfo2) and instantiation time\n");
-    for (const double rate : {48000.0, 192000.0})
+    std::printf ("Heap per instance (mallinfo2): the plug-in's own (taken in instantiate and activate) and\n"
+                 "the process's (with this host's port buffers, 32 KB of atom sequences for Slantwell);\n"
+                 "instantiation time\n");
+    auto pool = [&] (const char* uri, const char* name, double rate)
     {
         std::vector<std::unique_ptr<Instance>> instances;
         const size_t before = heapInUse();
-        instances.push_back (std::make_unique<Instance> (host, slantwellUri, rate, 512));
+        instances.push_back (std::make_unique<Instance> (host, uri, rate, 512));
         const size_t one = heapInUse();
         std::vector<double> times;
+        size_t own = 0;
         for (int i = 1; i < 21; ++i)
         {
             const auto start = std::chrono::steady_clock::now();
-            instances.push_back (std::make_unique<Instance> (host, slantwellUri, rate, 512));
+            instances.push_back (std::make_unique<Instance> (host, uri, rate, 512));
             times.push_back (
                 std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+            own += instances.back()->pluginHeap;
         }
         const size_t many = heapInUse();
-        std::printf ("%.0f Hz: first instance %.1f KB, each of 20 more %.1f KB (21 instances: %.2f MB); "
-                     "instantiate another: median %.3f ms, second instance %.3f ms\n",
-                     rate, static_cast<double> (one - before) / 1024.0,
-                     static_cast<double> (many - one) / 20.0 / 1024.0,
-                     static_cast<double> (many - before) / 1048576.0, 1e3 * median (times), 1e3 * times[0]);
-    }
-    // fil4 for scale.
-    std::vector<double> times;
-    std::vector<std::unique_ptr<Instance>> fil4s;
-    fil4s.push_back (std::make_unique<Instance> (host, fil4Uri, 48000.0, 512));
-    for (int i = 0; i < 5; ++i)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        fil4s.push_back (std::make_unique<Instance> (host, fil4Uri, 48000.0, 512));
-        times.push_back (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
-    }
-    std::printf ("fil4 at 48000 Hz: instantiate another: median %.3f ms\n", 1e3 * median (times));
+        std::printf (
+            "%-9s %.0f Hz: first instance %.1f KB (own %.1f KB), each of 20 more: own %.1f KB, with the "
+            "host's %.1f KB (21 instances: %.2f MB); instantiate another: median %.3f ms, second %.3f "
+            "ms\n",
+            name, rate, static_cast<double> (one - before) / 1024.0,
+            static_cast<double> (instances.front()->pluginHeap) / 1024.0,
+            static_cast<double> (own) / 20.0 / 1024.0, static_cast<double> (many - one) / 20.0 / 1024.0,
+            static_cast<double> (many - before) / 1048576.0, 1e3 * median (times), 1e3 * times[0]);
+    };
+    for (const double rate : {48000.0, 192000.0})
+        pool (slantwellUri, "Slantwell", rate);
+    pool (fil4Uri, "fil4", 48000.0); // for scale
     return 0;
 }
 
