@@ -220,6 +220,25 @@ inline __attribute__ ((always_inline)) void firstPass8 (double* __restrict re, d
     }
 }
 
+// The eight inputs of one radix-8 butterfly at offset j of a block of 8 h, each times its twiddle
+// (t: seven complex twiddles of four lanes, real then imaginary): p_q = W^(q j) x[j + eighthOf[q] h],
+// residue q sitting in eighth eighthOf[q] of the block (bit-reversed order).
+inline __attribute__ ((always_inline)) void loadTwiddled (const double* re, const double* im, size_t h,
+                                                          size_t j, const double* t, Vec* pr, Vec* pi)
+{
+    constexpr size_t eighthOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    pr[0] = load (re + j);
+    pi[0] = load (im + j);
+    for (size_t q = 1; q < 8; ++q)
+    {
+        const size_t at = eighthOf[q] * h + j;
+        const Vec ar = load (re + at), ai = load (im + at);
+        const Vec wr = load (t + 8 * (q - 1)), wi = load (t + 8 * (q - 1) + 4);
+        pr[q] = wr * ar - wi * ai;
+        pi[q] = wr * ai + wi * ar;
+    }
+}
+
 // Radix-8 pass over blocks of 8h (h a multiple of 4): eighths E_0..E_7 hold the h-point DFTs of
 // residues 0, 4, 2, 6, 1, 5, 3, 7 (mod 8) of the block's subsequence. With p_q = W^(q j) A_q (A_q
 // the sub-DFT of residue q), Y[j + k h] = sum over q of p_q W_8^(q k): E = the 4-point DFT of the
@@ -227,7 +246,6 @@ inline __attribute__ ((always_inline)) void firstPass8 (double* __restrict re, d
 inline __attribute__ ((always_inline)) void radix8Pass (double* re, double* im, size_t n, size_t h,
                                                         const double* w)
 {
-    constexpr size_t eighthOf[8] = {0, 4, 2, 6, 1, 5, 3, 7}; // residue q sits in eighth eighthOf[q]
     const Vec c = {halfSqrt2, halfSqrt2, halfSqrt2, halfSqrt2};
     for (size_t b = 0; b < n; b += 8 * h)
     {
@@ -237,16 +255,7 @@ inline __attribute__ ((always_inline)) void radix8Pass (double* re, double* im, 
         for (size_t j = 0; j < h; j += 4, t += 56)
         {
             Vec pr[8], pi[8];
-            pr[0] = load (r0 + j);
-            pi[0] = load (i0 + j);
-            for (size_t q = 1; q < 8; ++q)
-            {
-                const size_t at = eighthOf[q] * h + j;
-                const Vec ar = load (r0 + at), ai = load (i0 + at);
-                const Vec wr = load (t + 8 * (q - 1)), wi = load (t + 8 * (q - 1) + 4);
-                pr[q] = wr * ar - wi * ai;
-                pi[q] = wr * ai + wi * ar;
-            }
+            loadTwiddled (r0, i0, h, j, t, pr, pi);
             Vec er[4], ei[4], orr[4], oi[4];
             dft4 (pr[0], pi[0], pr[4], pi[4], pr[2], pi[2], pr[6], pi[6], er, ei);  // q = 0, 2, 4, 6
             dft4 (pr[1], pi[1], pr[5], pi[5], pr[3], pi[3], pr[7], pi[7], orr, oi); // q = 1, 3, 5, 7
@@ -270,21 +279,11 @@ inline __attribute__ ((always_inline)) void radix8Pass (double* re, double* im, 
 inline __attribute__ ((always_inline)) void radix8PassEnds (double* re, double* im, size_t h, const double* w)
 {
     const Vec c = {halfSqrt2, halfSqrt2, halfSqrt2, halfSqrt2};
-    constexpr size_t eighthOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     const double* t = w;
     for (size_t j = 0; j < h; j += 4, t += 56)
     {
         Vec pr[8], pi[8];
-        pr[0] = load (re + j);
-        pi[0] = load (im + j);
-        for (size_t q = 1; q < 8; ++q)
-        {
-            const size_t at = eighthOf[q] * h + j;
-            const Vec ar = load (re + at), ai = load (im + at);
-            const Vec wr = load (t + 8 * (q - 1)), wi = load (t + 8 * (q - 1) + 4);
-            pr[q] = wr * ar - wi * ai;
-            pi[q] = wr * ai + wi * ar;
-        }
+        loadTwiddled (re, im, h, j, t, pr, pi);
         // dft4 outputs 0 and 3 of (p0, p4, p2, p6) and of (p1, p5, p3, p7).
         const Vec et0r = pr[0] + pr[4], et0i = pi[0] + pi[4], et1r = pr[0] - pr[4], et1i = pi[0] - pi[4];
         const Vec et2r = pr[2] + pr[6], et2i = pi[2] + pi[6], et3r = pr[2] - pr[6], et3i = pi[2] - pi[6];
@@ -306,22 +305,12 @@ inline __attribute__ ((always_inline)) void radix8PassEnds (double* re, double* 
 inline __attribute__ ((always_inline)) void radix8PassQuarterEnds (double* re, double* im, size_t h,
                                                                    const double* w)
 {
-    constexpr size_t eighthOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     const Vec c = {halfSqrt2, halfSqrt2, halfSqrt2, halfSqrt2};
     const double* t = w;
     for (size_t j = 0; j < h; j += 4, t += 56)
     {
         Vec pr[8], pi[8];
-        pr[0] = load (re + j);
-        pi[0] = load (im + j);
-        for (size_t q = 1; q < 8; ++q)
-        {
-            const size_t at = eighthOf[q] * h + j;
-            const Vec ar = load (re + at), ai = load (im + at);
-            const Vec wr = load (t + 8 * (q - 1)), wi = load (t + 8 * (q - 1) + 4);
-            pr[q] = wr * ar - wi * ai;
-            pi[q] = wr * ai + wi * ar;
-        }
+        loadTwiddled (re, im, h, j, t, pr, pi);
         Vec er[4], ei[4], orr[4], oi[4];
         dft4 (pr[0], pi[0], pr[4], pi[4], pr[2], pi[2], pr[6], pi[6], er, ei);
         dft4 (pr[1], pi[1], pr[5], pi[5], pr[3], pi[3], pr[7], pi[7], orr, oi);
