@@ -14,6 +14,9 @@
 // Print mode: SLANTWELL_GOLDEN_WRITE=1 slantwell_engine_tests --gtest_filter='*GoldenRender*' rewrites the
 // data and the manifest from the engine as built (run it serially, outside CTest) and prints what it
 // wrote. Rewrite only for a deliberate change of the sound, and say so in the commit.
+//
+// The signals are generated here, with their own generators, and not from the shared test signals:
+// a change there must never move the references.
 
 #include "engine/TiltEngine.h"
 
