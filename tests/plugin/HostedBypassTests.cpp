@@ -82,12 +82,7 @@ TEST_P (HostedBypass, PivotAfterFiveSecondsOfBypassIsThePivotWithout)
 {
     // Dark for the first second, bright after it: the centre moves while bypassed (0.5 s to 5.5 s).
     const int total = (int) (5.5 * rate);
-    juce::AudioBuffer<float> in (2, total);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < total; ++i)
-            in.setSample (c, i,
-                          (float) (i < rate ? 0.4 * std::sin (2.0 * M_PI * 120.0 * i / rate)
-                                            : 0.2 * std::sin (2.0 * M_PI * 4000.0 * i / rate + c)));
+    const auto in = darkThenBright (total, rate);
     auto ref = load (GetParam(), -1.0f);
     auto p = load (GetParam(), -1.0f);
     ASSERT_TRUE (ref != nullptr && p != nullptr) << nameOf (GetParam());

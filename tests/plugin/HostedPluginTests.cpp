@@ -111,12 +111,8 @@ TEST_P (HostedPlugin, StateRestoresEveryValueAndTheSameBytes)
     juce::MemoryBlock saved;
     a->getStateInformation (saved);
 
-    auto b = host().load (GetParam(), 48000.0, 512);
+    auto b = restoredInstance (GetParam(), saved, 512);
     ASSERT_NE (b, nullptr);
-    b->setStateInformation (saved.getData(), (int) saved.getSize());
-    b->prepareToPlay (48000.0, 512);
-    auto one = makeSignal (512, 48000.0, 1); // LV2 reports restored parameter values after a run
-    processInBlocks (*b, one, 512);
     EXPECT_NEAR (tiltParameterOf (*b)->getValue(), 0.8125f, 1e-6f) << nameOf (GetParam());
     juce::MemoryBlock again;
     b->getStateInformation (again);
@@ -232,12 +228,8 @@ TEST_P (HostedPlugin, NaNFromTheHostKeepsThePreviousTilt)
 
     juce::MemoryBlock saved;
     fed->getStateInformation (saved);
-    auto restored = host().load (GetParam(), 48000.0, 256);
+    auto restored = restoredInstance (GetParam(), saved, 256);
     ASSERT_NE (restored, nullptr);
-    restored->setStateInformation (saved.getData(), (int) saved.getSize());
-    restored->prepareToPlay (48000.0, 256);
-    auto one = makeSignal (256, 48000.0, 1); // LV2 reports restored parameter values after a run
-    processInBlocks (*restored, one, 256);
     EXPECT_NEAR (tiltParameterOf (*restored)->getValue(), 0.8125f, 1e-6f) << nameOf (GetParam());
 }
 

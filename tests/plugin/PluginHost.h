@@ -111,6 +111,21 @@ inline void processInBlocks (juce::AudioProcessor& p, juce::AudioBuffer<float>& 
     }
 }
 
+// A new instance given a saved state, as a host reopening a session: the state set, prepared at
+// 48 kHz and run for one block (JUCE's LV2 host reports restored parameter values after a run).
+inline std::unique_ptr<juce::AudioPluginInstance> restoredInstance (Format f, const juce::MemoryBlock& saved,
+                                                                    int block)
+{
+    auto p = host().load (f, 48000.0, block);
+    if (p == nullptr)
+        return nullptr;
+    p->setStateInformation (saved.getData(), (int) saved.getSize());
+    p->prepareToPlay (48000.0, block);
+    auto one = makeSignal (block, 48000.0, 1);
+    processInBlocks (*p, one, block);
+    return p;
+}
+
 // The hosted instance's tilt parameter, found by the name hosts show.
 inline juce::AudioProcessorParameter* tiltParameterOf (juce::AudioPluginInstance& p)
 {

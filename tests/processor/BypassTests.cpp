@@ -102,12 +102,7 @@ TEST (Bypass, TrackerKeepsListeningWhileBypassed)
     // Dark material for the first second, then bright: the centre moves while the plug-in is
     // bypassed from 0.5 s to 5.5 s.
     const int total = (int) (6 * rate);
-    juce::AudioBuffer<float> in (2, total);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < total; ++i)
-            in.setSample (c, i,
-                          (float) (i < rate ? 0.4 * std::sin (2.0 * M_PI * 120.0 * i / rate)
-                                            : 0.2 * std::sin (2.0 * M_PI * 4000.0 * i / rate + c)));
+    const auto in = darkThenBright (total, rate);
     const int start = (int) (0.5 * rate), leave = (int) (5.5 * rate);
     const auto head = slice (in, 0, start), bypassed = slice (in, start, leave - start),
                whole = slice (in, 0, leave);

@@ -27,6 +27,19 @@ inline juce::AudioBuffer<float> twoSines (int channels, int samples, double rate
     return b;
 }
 
+// Dark for the first second (a 120 Hz sine), bright after it (4 kHz): a centre that moves by
+// more than two octaves, for the tracker to follow while bypassed.
+inline juce::AudioBuffer<float> darkThenBright (int samples, double rate)
+{
+    juce::AudioBuffer<float> b (2, samples);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < samples; ++i)
+            b.setSample (c, i,
+                         (float) (i < rate ? 0.4 * std::sin (2.0 * M_PI * 120.0 * i / rate)
+                                           : 0.2 * std::sin (2.0 * M_PI * 4000.0 * i / rate + c)));
+    return b;
+}
+
 // Renders a copy of the input in blocks of at most blockSize samples, cut at every toggle, switching
 // bypass as a JUCE host does: through the hosted plug-in's bypass parameter where it has one (VST3's
 // bypass parameter, LV2's lv2:enabled port), else by calling processBlockBypassed while bypassed.
