@@ -20,37 +20,23 @@ inline float edgeCoverage (float distance) noexcept
     return juce::jlimit (0.0f, 1.0f, distance + 0.5f);
 }
 
-struct Edge
+inline juce::uint32 load32 (const juce::uint8* p) noexcept
 {
-    float a = 0.0f, b = 0.0f, c = 0.0f; // distance = a x + b y + c
+    juce::uint32 v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
 
-    static Edge through (juce::Point<float> p, juce::Point<float> q, juce::Point<float> inside) noexcept
-    {
-        const auto d = q - p;
-        const auto length = std::sqrt (d.x * d.x + d.y * d.y);
-        Edge e;
-        if (length <= 0.0f)
-            return e;
-        e.a = -d.y / length;
-        e.b = d.x / length;
-        e.c = -(e.a * p.x + e.b * p.y);
-        if (e.a * inside.x + e.b * inside.y + e.c < 0.0f)
-        {
-            e.a = -e.a;
-            e.b = -e.b;
-            e.c = -e.c;
-        }
-        return e;
-    }
-};
-
-// The bilinear sample of JUCE's TransformedImageFill at 8.8 fixed-point source coordinates.
-inline juce::PixelARGB sample (const juce::Image::BitmapData& s, int hiResX, int hiResY) noexcept
+// The bilinear sample of JUCE's TransformedImageFill at 8.8 fixed-point source coordinates, edge
+// rows and columns clamped.
+inline juce::PixelARGB sample (const juce::uint8* pixels, int lineStride, int w, int h, int hiResX,
+                               int hiResY) noexcept
 {
-    const int maxX = s.width - 1, maxY = s.height - 1;
-    int x = hiResX >> 8, y = hiResY >> 8;
+    const int maxX = w - 1, maxY = h - 1;
+    const int x = hiResX >> 8, y = hiResY >> 8;
     const auto fx = (juce::uint32) (hiResX & 255), fy = (juce::uint32) (hiResY & 255);
-    auto px = [&s] (int atX, int atY) { return (const juce::uint8*) s.getPixelPointer (atX, atY); };
+    auto px = [=] (int atX, int atY)
+    { return pixels + (size_t) atY * (size_t) lineStride + (size_t) atX * 4; };
     juce::PixelARGB out (0, 0, 0, 0);
 
     auto mix2 = [&out] (const juce::uint8* p0, const juce::uint8* p1, juce::uint32 f)
@@ -67,17 +53,12 @@ inline juce::PixelARGB sample (const juce::Image::BitmapData& s, int hiResX, int
         if (juce::isPositiveAndBelow (y, maxY))
         {
             const auto* p00 = px (x, y);
-            const auto* p01 = p00 + s.pixelStride;
-            const auto* p11 = p01 + s.lineStride;
-            const auto* p10 = p00 + s.lineStride;
+            const auto* p01 = p00 + 4;
+            const auto* p11 = p01 + lineStride;
+            const auto* p10 = p00 + lineStride;
 
             // Nothing to blend where all four taps are clear.
-            juce::uint32 q[4];
-            std::memcpy (q + 0, p00, 4);
-            std::memcpy (q + 1, p01, 4);
-            std::memcpy (q + 2, p10, 4);
-            std::memcpy (q + 3, p11, 4);
-            if ((q[0] | q[1] | q[2] | q[3]) == 0)
+            if ((load32 (p00) | load32 (p01) | load32 (p10) | load32 (p11)) == 0)
                 return out; // transparent black
 
             const auto w00 = (256 - fx) * (256 - fy), w01 = fx * (256 - fy), w11 = fx * fy,
@@ -91,14 +72,14 @@ inline juce::PixelARGB sample (const juce::Image::BitmapData& s, int hiResX, int
         }
 
         const auto* row = px (x, y < 0 ? 0 : maxY);
-        mix2 (row, row + s.pixelStride, fx);
+        mix2 (row, row + 4, fx);
         return out;
     }
 
     if (juce::isPositiveAndBelow (y, maxY))
     {
         const auto* column = px (x < 0 ? 0 : maxX, y);
-        mix2 (column, column + s.lineStride, fy);
+        mix2 (column, column + lineStride, fy);
         return out;
     }
 
@@ -106,12 +87,56 @@ inline juce::PixelARGB sample (const juce::Image::BitmapData& s, int hiResX, int
     return out;
 }
 
+constexpr int chunkWidth = 16; // columns tested for clear taps at once
+
 #if defined(__SSE2__)
-// The same bilinear sample inside the picture (both taps of both rows present), as two linear
-// steps in 16-bit lanes, rounding after each: within one level of sample(). Blended over the
-// destination pixel as PixelARGB::blend does (source plus destination times 256 - alpha, >> 8).
-inline void sampleInsideOver (juce::uint8* target, const juce::uint8* p00, int lineStride, juce::uint32 fx,
-                              juce::uint32 fy) noexcept
+constexpr int alphaLane = juce::PixelARGB::indexA;
+constexpr int alphaShuffle = _MM_SHUFFLE (alphaLane, alphaLane, alphaLane, alphaLane);
+
+// Vertical then horizontal linear steps in 16-bit lanes, rounding after each (within one level of
+// sample()), for two pixels whose four taps all lie inside the picture: p0 and p1 point at each
+// one's top-left tap, wx holds the x weights (4 lanes each), wy0 and wy1 each pixel's y weight in
+// all 8 lanes. Blended over the two destination pixels at target as PixelARGB::blend does (source
+// plus destination times 256 - alpha, >> 8).
+inline void blendPairInside (juce::uint8* target, const juce::uint8* p0, const juce::uint8* p1,
+                             int lineStride, __m128i wx, __m128i wy0, __m128i wy1) noexcept
+{
+    const auto top0 = _mm_loadl_epi64 ((const __m128i*) p0);
+    const auto bottom0 = _mm_loadl_epi64 ((const __m128i*) (p0 + lineStride));
+    const auto top1 = _mm_loadl_epi64 ((const __m128i*) p1);
+    const auto bottom1 = _mm_loadl_epi64 ((const __m128i*) (p1 + lineStride));
+    const auto zero = _mm_setzero_si128();
+    const auto any = _mm_or_si128 (_mm_or_si128 (top0, bottom0), _mm_or_si128 (top1, bottom1));
+
+    if (_mm_movemask_epi8 (_mm_cmpeq_epi8 (any, zero)) == 0xffff)
+        return; // eight clear taps
+
+    const auto full = _mm_set1_epi16 (256), rounding = _mm_set1_epi16 (128);
+
+    // Per pixel: its left tap's channels in lanes 0-3, its right tap's in lanes 4-7.
+    auto vertical = [&] (__m128i top, __m128i bottom, __m128i wy)
+    {
+        const auto v =
+            _mm_add_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (top, zero), _mm_sub_epi16 (full, wy)),
+                           _mm_mullo_epi16 (_mm_unpacklo_epi8 (bottom, zero), wy));
+        return _mm_srli_epi16 (_mm_add_epi16 (v, rounding), 8);
+    };
+
+    const auto v0 = vertical (top0, bottom0, wy0);
+    const auto v1 = vertical (top1, bottom1, wy1);
+    const auto left = _mm_unpacklo_epi64 (v0, v1), right = _mm_unpackhi_epi64 (v0, v1);
+    auto h = _mm_add_epi16 (_mm_mullo_epi16 (left, _mm_sub_epi16 (full, wx)), _mm_mullo_epi16 (right, wx));
+    h = _mm_srli_epi16 (_mm_add_epi16 (h, rounding), 8);
+
+    const auto alpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (h, alphaShuffle), alphaShuffle);
+    const auto d = _mm_unpacklo_epi8 (_mm_loadl_epi64 ((const __m128i*) target), zero);
+    const auto under = _mm_srli_epi16 (_mm_mullo_epi16 (d, _mm_sub_epi16 (full, alpha)), 8);
+    _mm_storel_epi64 ((__m128i*) target, _mm_packus_epi16 (_mm_add_epi16 (h, under), zero));
+}
+
+// One pixel of the same: p00 its top-left tap.
+inline void blendOneInside (juce::uint8* target, const juce::uint8* p00, int lineStride, juce::uint32 fx,
+                            juce::uint32 fy) noexcept
 {
     const auto top = _mm_loadl_epi64 ((const __m128i*) p00);
     const auto bottom = _mm_loadl_epi64 ((const __m128i*) (p00 + lineStride));
@@ -124,20 +149,17 @@ inline void sampleInsideOver (juce::uint8* target, const juce::uint8* p00, int l
     const auto wy = _mm_set1_epi16 ((short) fy), wy0 = _mm_set1_epi16 ((short) (256 - fy));
     auto v = _mm_add_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (top, zero), wy0),
                             _mm_mullo_epi16 (_mm_unpacklo_epi8 (bottom, zero), wy));
-    v = _mm_srli_epi16 (_mm_add_epi16 (v, rounding), 8); // left pixel's channels, then the right one's
+    v = _mm_srli_epi16 (_mm_add_epi16 (v, rounding), 8);
 
     const auto wx = _mm_set1_epi16 ((short) fx), wx0 = _mm_set1_epi16 ((short) (256 - fx));
     auto h = _mm_add_epi16 (_mm_mullo_epi16 (v, wx0), _mm_mullo_epi16 (_mm_srli_si128 (v, 8), wx));
     h = _mm_srli_epi16 (_mm_add_epi16 (h, rounding), 8);
 
-    constexpr int alphaLane = juce::PixelARGB::indexA;
-    const auto alpha = _mm_shufflelo_epi16 (h, _MM_SHUFFLE (alphaLane, alphaLane, alphaLane, alphaLane));
+    const auto alpha = _mm_shufflelo_epi16 (h, alphaShuffle);
     const auto keep = _mm_sub_epi16 (_mm_set1_epi16 (256), alpha);
-    juce::uint32 d;
-    std::memcpy (&d, target, sizeof (d));
-    const auto under =
-        _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) d), zero), keep), 8);
-    d = (juce::uint32) _mm_cvtsi128_si32 (_mm_packus_epi16 (_mm_add_epi16 (h, under), zero));
+    const auto under = _mm_srli_epi16 (
+        _mm_mullo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) load32 (target)), zero), keep), 8);
+    const auto d = (juce::uint32) _mm_cvtsi128_si32 (_mm_packus_epi16 (_mm_add_epi16 (h, under), zero));
     std::memcpy (target, &d, sizeof (d));
 }
 #endif
@@ -152,176 +174,307 @@ RowExtents RowExtents::of (const juce::Image& picture)
     const juce::Image::BitmapData data (picture, juce::Image::BitmapData::readOnly);
     r.first.assign ((size_t) data.height, data.width);
     r.last.assign ((size_t) data.height, -1);
+    r.blockColumns = (data.width + blockSize - 1) >> blockShift;
+    r.blocks.assign ((size_t) (r.blockColumns * ((data.height + blockSize - 1) >> blockShift)), 0);
 
     for (int y = 0; y < data.height; ++y)
     {
         const auto* line = data.getLinePointer (y);
+        auto* blockRow = r.blocks.data() + (size_t) ((y >> blockShift) * r.blockColumns);
         for (int x = 0; x < data.width; ++x)
         {
-            juce::uint32 argb;
-            std::memcpy (&argb, line + x * data.pixelStride, sizeof (argb));
-            if (argb != 0)
+            if (load32 (line + x * data.pixelStride) != 0)
             {
                 r.first[(size_t) y] = juce::jmin (r.first[(size_t) y], x);
                 r.last[(size_t) y] = x;
+                blockRow[x >> blockShift] = 1;
             }
         }
     }
     return r;
 }
 
+//==============================================================================
+TransformedDrawer::TransformedDrawer (const juce::Image& src, const juce::AffineTransform& srcToDest,
+                                      const RowExtents* extents)
+{
+    if (! src.isValid() || srcToDest.isSingularity())
+        return;
+
+    source = src.getFormat() == juce::Image::ARGB ? src : src.convertedToFormat (juce::Image::ARGB);
+    const juce::Image::BitmapData s (source, juce::Image::BitmapData::readOnly);
+    pixels = s.data;
+    lineStride = s.lineStride;
+    width = s.width;
+    height = s.height;
+
+    const auto blockRows = (height + RowExtents::blockSize - 1) >> RowExtents::blockShift;
+    if (extents != nullptr && (int) extents->first.size() == height && (int) extents->last.size() == height &&
+        extents->blockColumns == (width + RowExtents::blockSize - 1) >> RowExtents::blockShift &&
+        extents->blocks.size() == (size_t) (extents->blockColumns * blockRows) && source == src)
+        rowExtents = extents;
+
+    const juce::Rectangle<float> srcBounds (0.0f, 0.0f, (float) width, (float) height);
+    area = srcBounds.transformedBy (srcToDest).getSmallestIntegerContainer();
+    inverse = srcToDest.inverted();
+
+    // The outline in destination pixels, for the coverage of the pixels it crosses.
+    const juce::Point<float> corners[] = {srcBounds.getTopLeft().transformedBy (srcToDest),
+                                          srcBounds.getTopRight().transformedBy (srcToDest),
+                                          srcBounds.getBottomRight().transformedBy (srcToDest),
+                                          srcBounds.getBottomLeft().transformedBy (srcToDest)};
+    const auto centre = srcBounds.getCentre().transformedBy (srcToDest);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto p = corners[i], q = corners[(i + 1) % 4];
+        const auto d = q - p;
+        const auto length = std::sqrt (d.x * d.x + d.y * d.y);
+        auto& e = edges[i];
+        if (length <= 0.0f)
+            continue;
+        e.a = -d.y / length;
+        e.b = d.x / length;
+        e.c = -(e.a * p.x + e.b * p.y);
+        if (e.a * centre.x + e.b * centre.y + e.c < 0.0f)
+        {
+            e.a = -e.a;
+            e.b = -e.b;
+            e.c = -e.c;
+        }
+    }
+}
+
+void TransformedDrawer::blendPixel (juce::uint8* target, int column, float cy,
+                                    juce::uint32 level) const noexcept
+{
+    // As JUCE: pixel centres, 8 bits of sub-pixel position, offset by half a source pixel.
+    const auto cx = (float) column + 0.5f;
+    const auto sx = inverse.mat00 * cx + inverse.mat01 * cy + inverse.mat02;
+    const auto sy = inverse.mat10 * cx + inverse.mat11 * cy + inverse.mat12;
+    const auto p =
+        sample (pixels, lineStride, width, height, (int) (sx * 256.0f) - 128, (int) (sy * 256.0f) - 128);
+
+    if (p.getNativeARGB() == 0)
+        return;
+
+    auto* pixel = (juce::PixelARGB*) target;
+    if (level >= 0xfe)
+        pixel->blend (p);
+    else
+        pixel->blend (p, level);
+}
+
+void TransformedDrawer::blendEdgePixel (juce::uint8* line, int column, float cy) const noexcept
+{
+    const auto cx = (float) column + 0.5f;
+    auto coverage = 1.0f;
+    for (const auto& e : edges)
+        coverage *= edgeCoverage (e.a * cx + e.b * cy + e.c);
+
+    const auto level = (juce::uint32) juce::roundToInt (coverage * 255.0f);
+    if (level > 0)
+        blendPixel (line + column * 4, column, cy, level);
+}
+
+void TransformedDrawer::blendCovered (juce::uint8* line, int column, float cy) const noexcept
+{
+#if defined(__SSE2__)
+    const auto cx = (float) column + 0.5f;
+    const auto hx = (int) ((inverse.mat00 * cx + (inverse.mat01 * cy + inverse.mat02)) * 256.0f) - 128;
+    const auto hy = (int) ((inverse.mat10 * cx + (inverse.mat11 * cy + inverse.mat12)) * 256.0f) - 128;
+    const auto ix = hx >> 8, iy = hy >> 8;
+
+    if (! (juce::isPositiveAndBelow (ix, width - 1) && juce::isPositiveAndBelow (iy, height - 1)))
+    {
+        blendPixel (line + column * 4, column, cy, 255);
+        return;
+    }
+
+    if (rowExtents != nullptr)
+    {
+        // Both taps of both rows clear: nothing to read or blend.
+        const auto row0 = (size_t) iy, row1 = row0 + 1;
+        if ((ix + 1 < rowExtents->first[row0] || ix > rowExtents->last[row0]) &&
+            (ix + 1 < rowExtents->first[row1] || ix > rowExtents->last[row1]))
+            return;
+    }
+
+    blendOneInside (line + column * 4, pixels + (size_t) iy * (size_t) lineStride + (size_t) ix * 4,
+                    lineStride, (juce::uint32) (hx & 255), (juce::uint32) (hy & 255));
+#else
+    blendPixel (line + column * 4, column, cy, 255);
+#endif
+}
+
+void TransformedDrawer::blendMiddle (juce::uint8* line, int begin, int end, float cy) const noexcept
+{
+    auto column = begin;
+
+#if defined(__SSE2__)
+    // Four pixels a step: source positions in 8.8 fixed point from the pixel centres, computed
+    // as blendCovered computes them, the samples taken in pairs where all taps lie inside.
+    const auto sxRow = inverse.mat01 * cy + inverse.mat02;
+    const auto syRow = inverse.mat11 * cy + inverse.mat12;
+    const auto m00 = _mm_set1_ps (inverse.mat00), m10 = _mm_set1_ps (inverse.mat10);
+    const auto rowX = _mm_set1_ps (sxRow), rowY = _mm_set1_ps (syRow), hiRes = _mm_set1_ps (256.0f);
+    const auto half = _mm_set1_epi32 (128), lowByte = _mm_set1_epi32 (255);
+    const auto limitX = _mm_set1_epi32 (width - 1), limitY = _mm_set1_epi32 (height - 1);
+    const auto below = _mm_set1_epi32 (-1);
+    const auto steps = _mm_setr_ps (0.5f, 1.5f, 2.5f, 3.5f);
+
+    auto clearUntil = begin; // columns before it read only clear pixels
+
+    for (; column + 4 <= end; column += 4)
+    {
+        if (rowExtents != nullptr && column >= clearUntil)
+        {
+            // A chunk of columns whose taps, with a pixel to spare, lie in clear blocks only is
+            // skipped whole; the positions are linear in the column, so its ends bound them.
+            const auto chunkEnd = juce::jmin (end, column + chunkWidth);
+            const auto ax = inverse.mat00 * ((float) column + 0.5f) + sxRow - 0.5f;
+            const auto bx = inverse.mat00 * ((float) chunkEnd - 0.5f) + sxRow - 0.5f;
+            const auto ay = inverse.mat10 * ((float) column + 0.5f) + syRow - 0.5f;
+            const auto by = inverse.mat10 * ((float) chunkEnd - 0.5f) + syRow - 0.5f;
+            const auto x0 = juce::jmax (0, (int) std::floor (juce::jmin (ax, bx)) - 1);
+            const auto x1 = juce::jmin (width - 1, (int) std::floor (juce::jmax (ax, bx)) + 2);
+            const auto y0 = juce::jmax (0, (int) std::floor (juce::jmin (ay, by)) - 1);
+            const auto y1 = juce::jmin (height - 1, (int) std::floor (juce::jmax (ay, by)) + 2);
+
+            if (x0 <= x1 && y0 <= y1 && rowExtents->isClear (x0, y0, x1, y1))
+            {
+                column = chunkEnd - 4; // the loop steps on to chunkEnd
+                continue;
+            }
+            clearUntil = chunkEnd;
+        }
+
+        const auto cx = _mm_add_ps (_mm_cvtepi32_ps (_mm_set1_epi32 (column)), steps);
+        const auto hx = _mm_sub_epi32 (
+            _mm_cvttps_epi32 (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (m00, cx), rowX), hiRes)), half);
+        const auto hy = _mm_sub_epi32 (
+            _mm_cvttps_epi32 (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (m10, cx), rowY), hiRes)), half);
+        const auto ix = _mm_srai_epi32 (hx, 8), iy = _mm_srai_epi32 (hy, 8);
+
+        const auto inside =
+            _mm_and_si128 (_mm_and_si128 (_mm_cmpgt_epi32 (ix, below), _mm_cmplt_epi32 (ix, limitX)),
+                           _mm_and_si128 (_mm_cmpgt_epi32 (iy, below), _mm_cmplt_epi32 (iy, limitY)));
+        if (_mm_movemask_epi8 (inside) != 0xffff)
+        {
+            for (int k = 0; k < 4; ++k)
+                blendCovered (line, column + k, cy);
+            continue;
+        }
+
+        alignas (16) int xs[4], ys[4];
+        _mm_store_si128 ((__m128i*) xs, ix);
+        _mm_store_si128 ((__m128i*) ys, iy);
+
+        const auto f = _mm_packs_epi32 (_mm_and_si128 (hx, lowByte), _mm_and_si128 (hy, lowByte));
+        const auto fxx = _mm_unpacklo_epi16 (f, f), fyy = _mm_unpackhi_epi16 (f, f);
+        auto tap = [&] (int k) { return pixels + (size_t) ys[k] * (size_t) lineStride + (size_t) xs[k] * 4; };
+        auto* target = line + column * 4;
+
+        blendPairInside (target, tap (0), tap (1), lineStride, _mm_unpacklo_epi32 (fxx, fxx),
+                         _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (0, 0, 0, 0)),
+                         _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (1, 1, 1, 1)));
+        blendPairInside (target + 8, tap (2), tap (3), lineStride, _mm_unpackhi_epi32 (fxx, fxx),
+                         _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (2, 2, 2, 2)),
+                         _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (3, 3, 3, 3)));
+    }
+#endif
+
+    for (; column < end; ++column)
+        blendCovered (line, column, cy);
+}
+
+juce::Range<int> TransformedDrawer::blendRow (juce::uint8* line, int y, int x0, int x1) const noexcept
+{
+    if (pixels == nullptr || y < area.getY() || y >= area.getBottom())
+        return {};
+
+    x0 = juce::jmax (x0, area.getX());
+    x1 = juce::jmin (x1, area.getRight());
+    if (x0 >= x1)
+        return {};
+
+    const auto cy = (float) y + 0.5f;
+
+    // Along the row each edge's distance is linear in x: the columns the outline covers at all
+    // (distance above -0.5 for every edge) and those it covers fully (above 0.5). Counted from
+    // column 0, so the split does not depend on the part of the row drawn.
+    auto lo = (float) area.getX(), hi = (float) area.getRight(), fullLo = lo, fullHi = hi;
+    for (const auto& e : edges)
+    {
+        const auto atZero = e.a * 0.5f + e.b * cy + e.c; // at column 0's centre
+        if (e.a == 0.0f)
+        {
+            if (atZero <= -0.5f)
+                hi = lo;
+            if (atZero < 0.5f)
+                fullHi = fullLo;
+            continue;
+        }
+        const auto touch = (-0.5f - atZero) / e.a, full = (0.5f - atZero) / e.a;
+        if (e.a > 0.0f)
+        {
+            lo = juce::jmax (lo, std::floor (touch));
+            fullLo = juce::jmax (fullLo, std::ceil (full));
+        }
+        else
+        {
+            hi = juce::jmin (hi, std::ceil (touch) + 1.0f);
+            fullHi = juce::jmin (fullHi, std::floor (full) + 1.0f);
+        }
+    }
+
+    const auto first = juce::jlimit (x0, x1, (int) lo), last = juce::jlimit (first, x1, (int) hi);
+    const auto fullFirst = juce::jlimit (first, last, (int) fullLo);
+    const auto fullLast = juce::jlimit (fullFirst, last, (int) fullHi);
+
+    for (int column = first; column < fullFirst; ++column)
+        blendEdgePixel (line, column, cy);
+
+    blendMiddle (line, fullFirst, fullLast, cy);
+
+    for (int column = fullLast; column < last; ++column)
+        blendEdgePixel (line, column, cy);
+
+    return {first, last};
+}
+
+void TransformedDrawer::blendInto (const juce::Image::BitmapData& dest,
+                                   juce::Rectangle<int> clip) const noexcept
+{
+    if (dest.pixelFormat != juce::Image::ARGB)
+        return;
+
+    const auto r = area.getIntersection (clip).getIntersection (dest.getBounds());
+    for (int y = r.getY(); y < r.getBottom(); ++y)
+        blendRow (dest.getLinePointer (y), y, r.getX(), r.getRight());
+}
+
+//==============================================================================
 void drawTransformedInto (juce::Image& dest, juce::Rectangle<int> clip, const juce::Image& src,
                           const juce::AffineTransform& srcToDest, const RowExtents* extents)
 {
-    if (extents != nullptr && (int) extents->first.size() != src.getHeight())
-        extents = nullptr;
-
-    if (! dest.isValid() || ! src.isValid() || srcToDest.isSingularity())
+    if (! dest.isValid() || dest.getFormat() != juce::Image::ARGB)
         return;
 
-    const juce::Rectangle<float> srcBounds (0.0f, 0.0f, (float) src.getWidth(), (float) src.getHeight());
-    const auto area = srcBounds.transformedBy (srcToDest)
-                          .getSmallestIntegerContainer()
-                          .getIntersection (clip)
-                          .getIntersection (dest.getBounds());
+    const TransformedDrawer drawer (src, srcToDest, extents);
+    const auto area = drawer.bounds().getIntersection (clip).getIntersection (dest.getBounds());
     if (area.isEmpty())
         return;
 
-    // The outline in destination pixels, for the coverage of the pixels it crosses.
-    const auto p0 = srcBounds.getTopLeft().transformedBy (srcToDest);
-    const auto p1 = srcBounds.getTopRight().transformedBy (srcToDest);
-    const auto p2 = srcBounds.getBottomRight().transformedBy (srcToDest);
-    const auto p3 = srcBounds.getBottomLeft().transformedBy (srcToDest);
-    const auto centre = srcBounds.getCentre().transformedBy (srcToDest);
-    const Edge edges[] = {Edge::through (p0, p1, centre), Edge::through (p1, p2, centre),
-                          Edge::through (p2, p3, centre), Edge::through (p3, p0, centre)};
-
-    const auto inverse = srcToDest.inverted();
-    const juce::Image::BitmapData s (src, juce::Image::BitmapData::readOnly);
-    juce::Image::BitmapData d (dest, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                               juce::Image::BitmapData::readWrite);
-
-    const auto x0 = (float) area.getX() + 0.5f;
-    const auto width = area.getWidth();
-
-    for (int row = 0; row < area.getHeight(); ++row)
-    {
-        const auto cy = (float) (area.getY() + row) + 0.5f;
-
-        // Along the row each edge's distance is linear in x: the columns the outline covers at
-        // all (distance above -0.5 for every edge) and those it covers fully (above 0.5).
-        float lo = 0.0f, hi = (float) width, fullLo = 0.0f, fullHi = (float) width;
-        for (const auto& e : edges)
-        {
-            const auto atStart = e.a * x0 + e.b * cy + e.c; // at column 0
-            if (e.a == 0.0f)
-            {
-                if (atStart <= -0.5f)
-                    hi = lo;
-                if (atStart < 0.5f)
-                    fullHi = fullLo;
-                continue;
-            }
-            const auto touch = (-0.5f - atStart) / e.a, full = (0.5f - atStart) / e.a;
-            if (e.a > 0.0f)
-            {
-                lo = juce::jmax (lo, std::floor (touch));
-                fullLo = juce::jmax (fullLo, std::ceil (full));
-            }
-            else
-            {
-                hi = juce::jmin (hi, std::ceil (touch) + 1.0f);
-                fullHi = juce::jmin (fullHi, std::floor (full) + 1.0f);
-            }
-        }
-
-        const auto first = juce::jlimit (0, width, (int) lo), last = juce::jlimit (first, width, (int) hi);
-        const auto fullFirst = juce::jlimit (first, last, (int) fullLo);
-        const auto fullLast = juce::jlimit (fullFirst, last, (int) fullHi);
-        auto* line = d.getLinePointer (row);
-
-        // As JUCE: pixel centres, 8 bits of sub-pixel position, offset by half a source pixel.
-        auto blendAt = [&] (int column, juce::uint32 level)
-        {
-            const auto cx = x0 + (float) column;
-            const auto sx = inverse.mat00 * cx + inverse.mat01 * cy + inverse.mat02;
-            const auto sy = inverse.mat10 * cx + inverse.mat11 * cy + inverse.mat12;
-            const auto p = sample (s, (int) (sx * 256.0f) - 128, (int) (sy * 256.0f) - 128);
-
-            if (p.getNativeARGB() == 0)
-                return;
-
-            auto* target = (juce::PixelARGB*) (line + column * d.pixelStride);
-            if (level >= 0xfe)
-                target->blend (p);
-            else
-                target->blend (p, level);
-        };
-
-        auto edgePixel = [&] (int column)
-        {
-            const auto cx = x0 + (float) column;
-            auto coverage = 1.0f;
-            for (const auto& e : edges)
-                coverage *= edgeCoverage (e.a * cx + e.b * cy + e.c);
-
-            const auto level = (juce::uint32) juce::roundToInt (coverage * 255.0f);
-            if (level > 0)
-                blendAt (column, level);
-        };
-
-        for (int column = first; column < fullFirst; ++column)
-            edgePixel (column);
-
-#if defined(__SSE2__)
-        {
-            // The covered middle of the row, where most pixels are: source positions in 8.8 fixed
-            // point from the pixel centres, the sample taken in vector lanes where all four taps
-            // lie inside the picture.
-            const auto sxRow = inverse.mat01 * cy + inverse.mat02;
-            const auto syRow = inverse.mat11 * cy + inverse.mat12;
-            const auto maxX = s.width - 1, maxY = s.height - 1;
-
-            for (int column = fullFirst; column < fullLast; ++column)
-            {
-                const auto cx = x0 + (float) column;
-                const auto hx = (int) ((inverse.mat00 * cx + sxRow) * 256.0f) - 128;
-                const auto hy = (int) ((inverse.mat10 * cx + syRow) * 256.0f) - 128;
-                const auto ix = hx >> 8, iy = hy >> 8;
-
-                if (! (juce::isPositiveAndBelow (ix, maxX) && juce::isPositiveAndBelow (iy, maxY)))
-                {
-                    blendAt (column, 255);
-                    continue;
-                }
-
-                if (extents != nullptr)
-                {
-                    // Both taps of both rows clear: nothing to read or blend.
-                    const auto row0 = (size_t) iy, row1 = row0 + 1;
-                    if ((ix + 1 < extents->first[row0] || ix > extents->last[row0]) &&
-                        (ix + 1 < extents->first[row1] || ix > extents->last[row1]))
-                        continue;
-                }
-
-                sampleInsideOver (line + column * d.pixelStride, s.getPixelPointer (ix, iy), s.lineStride,
-                                  (juce::uint32) (hx & 255), (juce::uint32) (hy & 255));
-            }
-        }
-#else
-        for (int column = fullFirst; column < fullLast; ++column)
-            blendAt (column, 255);
-#endif
-
-        for (int column = fullLast; column < last; ++column)
-            edgePixel (column);
-    }
+    const juce::Image::BitmapData d (dest, juce::Image::BitmapData::readWrite);
+    drawer.blendInto (d, area);
 }
 
 void blendImageInto (juce::Image& dest, juce::Rectangle<int> clip, const juce::Image& src,
                      juce::Point<int> at)
 {
-    if (! dest.isValid() || ! src.isValid())
+    if (! dest.isValid() || ! src.isValid() || dest.getFormat() != juce::Image::ARGB ||
+        src.getFormat() != juce::Image::ARGB)
         return;
 
     const auto area =
@@ -331,13 +484,39 @@ void blendImageInto (juce::Image& dest, juce::Rectangle<int> clip, const juce::I
 
     const juce::Image::BitmapData s (src, area.getX() - at.x, area.getY() - at.y, area.getWidth(),
                                      area.getHeight());
-    juce::Image::BitmapData d (dest, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                               juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData d (dest, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                     juce::Image::BitmapData::readWrite);
 
     for (int y = 0; y < area.getHeight(); ++y)
-        for (int x = 0; x < area.getWidth(); ++x)
-            ((juce::PixelARGB*) d.getPixelPointer (x, y))
-                ->blend (*(const juce::PixelARGB*) s.getPixelPointer (x, y));
+    {
+        const auto* sp = s.getLinePointer (y);
+        auto* dp = d.getLinePointer (y);
+        int x = 0;
+
+#if defined(__SSE2__)
+        const auto zero = _mm_setzero_si128(), full = _mm_set1_epi16 (256);
+        auto over = [&] (__m128i src16, __m128i dst16)
+        {
+            const auto alpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (src16, alphaShuffle), alphaShuffle);
+            return _mm_add_epi16 (src16,
+                                  _mm_srli_epi16 (_mm_mullo_epi16 (dst16, _mm_sub_epi16 (full, alpha)), 8));
+        };
+
+        for (; x + 4 <= area.getWidth(); x += 4)
+        {
+            const auto sv = _mm_loadu_si128 ((const __m128i*) (sp + x * 4));
+            if (_mm_movemask_epi8 (_mm_cmpeq_epi8 (sv, zero)) == 0xffff)
+                continue;
+            const auto dv = _mm_loadu_si128 ((const __m128i*) (dp + x * 4));
+            const auto lo = over (_mm_unpacklo_epi8 (sv, zero), _mm_unpacklo_epi8 (dv, zero));
+            const auto hi = over (_mm_unpackhi_epi8 (sv, zero), _mm_unpackhi_epi8 (dv, zero));
+            _mm_storeu_si128 ((__m128i*) (dp + x * 4), _mm_packus_epi16 (lo, hi));
+        }
+#endif
+
+        for (; x < area.getWidth(); ++x)
+            ((juce::PixelARGB*) (dp + x * 4))->blend (*(const juce::PixelARGB*) (sp + x * 4));
+    }
 }
 
 void copyPixels (juce::Image& dest, const juce::Image& src, juce::Rectangle<int> clip)
@@ -351,8 +530,8 @@ void copyPixels (juce::Image& dest, const juce::Image& src, juce::Rectangle<int>
         return;
 
     const juce::Image::BitmapData s (src, area.getX(), area.getY(), area.getWidth(), area.getHeight());
-    juce::Image::BitmapData d (dest, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                               juce::Image::BitmapData::writeOnly);
+    const juce::Image::BitmapData d (dest, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                     juce::Image::BitmapData::writeOnly);
 
     for (int y = 0; y < area.getHeight(); ++y)
         std::memcpy (d.getLinePointer (y), s.getLinePointer (y), (size_t) (area.getWidth() * d.pixelStride));

@@ -7,27 +7,85 @@
 namespace qx
 {
 
-/** Per row of a picture, the columns that hold any pixel that is not clear: first > last for a
-    clear row. Lets a drawing skip the clear parts of a picture without reading them. */
+/** Per row of a picture, the columns that hold any pixel that is not clear (first > last for a
+    clear row), and per block of blockSize x blockSize pixels whether any is not clear. Lets a
+    drawing skip the clear parts of a picture without reading them. */
 struct RowExtents
 {
+    static constexpr int blockShift = 3, blockSize = 1 << blockShift;
+
     std::vector<int> first, last;
+    std::vector<juce::uint8> blocks; // row by row, blockColumns to a row: 1 where any pixel is not clear
+    int blockColumns = 0;
 
     static RowExtents of (const juce::Image& picture);
     bool isEmpty() const noexcept { return first.empty(); }
+
+    /** True when every pixel of the picture in columns x0 ... x1 and rows y0 ... y1 (inclusive,
+        inside the picture) is clear. */
+    bool isClear (int x0, int y0, int x1, int y1) const noexcept
+    {
+        for (int by = y0 >> blockShift; by <= y1 >> blockShift; ++by)
+            for (int bx = x0 >> blockShift; bx <= x1 >> blockShift; ++bx)
+                if (blocks[(size_t) (by * blockColumns + bx)] != 0)
+                    return false;
+        return true;
+    }
 };
 
-/** Draws src (premultiplied ARGB) under srcToDest (source pixels to destination pixels) over the
-    pixels of dest (ARGB) inside clip, as JUCE's software renderer draws a transformed image at
-    medium quality: each destination pixel centre sampled bilinearly with 8-bit weights, edge
-    rows and columns clamped, the outline of the transformed picture antialiased, the result
-    blended over the destination. It works on the pixels directly, without JUCE's edge tables
-    and span interpolators, and skips transparent samples, for pictures drawn many times a
-    second; results agree with JUCE's to about one level. */
+/** A picture (premultiplied ARGB) prepared for drawing under one transform (source pixels to
+    destination pixels) into ARGB pixels, as JUCE's software renderer draws a transformed image at
+    medium quality: each destination pixel centre sampled bilinearly with 8-bit weights, edge rows
+    and columns clamped, the outline of the transformed picture antialiased, the result blended over
+    the destination. It works on the pixels directly, without JUCE's edge tables and span
+    interpolators, skips transparent samples, and handles the fully covered middle of each row four
+    pixels at a time; results agree with JUCE's to about one level.
+
+    What a destination pixel receives depends only on the picture, the transform and the pixel, never
+    on the row span or clip it is drawn in, so a picture drawn in pieces equals one drawn whole. The
+    picture's pixels must outlive the drawer (it keeps the image, not a copy of its pixels). */
+class TransformedDrawer
+{
+public:
+    TransformedDrawer (const juce::Image& src, const juce::AffineTransform& srcToDest,
+                       const RowExtents* extents = nullptr);
+
+    /** The destination pixels the picture can touch; empty when there is nothing to draw. */
+    juce::Rectangle<int> bounds() const noexcept { return area; }
+
+    /** Blends the picture over columns [x0, x1) of destination row y; line points at the row's
+        pixel 0 (4 bytes a pixel). Returns the columns it may have changed (empty when none). */
+    juce::Range<int> blendRow (juce::uint8* line, int y, int x0, int x1) const noexcept;
+
+    /** Blends the picture over the pixels of dest (an ARGB image's data) inside clip. */
+    void blendInto (const juce::Image::BitmapData& dest, juce::Rectangle<int> clip) const noexcept;
+
+private:
+    struct Edge
+    {
+        float a = 0.0f, b = 0.0f, c = 0.0f; // signed distance to the outline, positive inside: a x + b y + c
+    };
+
+    void blendPixel (juce::uint8* target, int column, float cy, juce::uint32 level) const noexcept;
+    void blendCovered (juce::uint8* line, int column, float cy) const noexcept;
+    void blendEdgePixel (juce::uint8* line, int column, float cy) const noexcept;
+    void blendMiddle (juce::uint8* line, int begin, int end, float cy) const noexcept;
+
+    juce::Image source;
+    const juce::uint8* pixels = nullptr;
+    int lineStride = 0, width = 0, height = 0;
+    const RowExtents* rowExtents = nullptr;
+    juce::AffineTransform inverse;
+    Edge edges[4];
+    juce::Rectangle<int> area;
+};
+
+/** Draws src under srcToDest over the pixels of dest (ARGB) inside clip, as TransformedDrawer does. */
 void drawTransformedInto (juce::Image& dest, juce::Rectangle<int> clip, const juce::Image& src,
                           const juce::AffineTransform& srcToDest, const RowExtents* extents = nullptr);
 
-/** Blends src (premultiplied ARGB) over dest at an integer offset, inside clip. */
+/** Blends src (premultiplied ARGB) over dest (ARGB) at an integer offset, inside clip, as
+    PixelARGB::blend does. */
 void blendImageInto (juce::Image& dest, juce::Rectangle<int> clip, const juce::Image& src,
                      juce::Point<int> at);
 

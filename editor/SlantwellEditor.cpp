@@ -281,7 +281,11 @@ void SlantwellEditor::layoutContent (juce::Rectangle<int>)
 void SlantwellEditor::releaseRenderCaches()
 {
     sceneBuffer = {};
+    composeArea.clear();
+    composeBounds = {};
     wheelCache = {};
+    wheelStore = {};
+    wheelRenderer = {};
     wheelCacheTilt = 99.0f;
 }
 
@@ -321,17 +325,24 @@ void SlantwellEditor::paintScene (juce::Graphics& g)
             sceneBuffer = juce::Image (juce::Image::ARGB, face.getWidth(), face.getHeight(), false,
                                        juce::SoftwareImageType());
 
-        const auto area = (g.getClipBounds().getIntersection (getLocalBounds()).toFloat() * p)
-                              .getSmallestIntegerContainer()
-                              .getIntersection (sceneBuffer.getBounds());
-        qx::copyPixels (sceneBuffer, face, area);
-        composeScene (area, p);
-        g.drawImageTransformed (sceneBuffer, juce::AffineTransform::scale (1.0f / p));
+        findComposeArea (g, p);
+
+        for (const auto& r : composeArea)
+            qx::copyPixels (sceneBuffer, face, r);
+
+        composeScene (p);
+
+        if (! composeArea.isEmpty())
+        {
+            // Only the composed pixels: the rest of the buffer holds whatever earlier paints left.
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion ((composeBounds.toFloat() / p).getSmallestIntegerContainer());
+            g.drawImageTransformed (sceneBuffer, juce::AffineTransform::scale (1.0f / p));
+        }
     }
 
     const auto& geo = bedGeometry;
     const auto t = scene.drawnTilt;
-    drawLayer (g, "stand", {}, geo.layout.stand); // above the legs, clear of the wheel
     const auto holeOffset = geo.holeOffset (t);
 
     if (g.clipRegionIntersects (
@@ -348,10 +359,70 @@ void SlantwellEditor::paintScene (juce::Graphics& g)
     drawLayer (g, "handle", holeOffset, geo.layout.handle);
 }
 
-void SlantwellEditor::composeScene (juce::Rectangle<int> area, float p)
+void SlantwellEditor::findComposeArea (const juce::Graphics& g, float p)
 {
-    if (area.isEmpty())
+    composeArea.clearQuick();
+    composeBounds = {};
+
+    const auto device = (g.getClipBounds().getIntersection (getLocalBounds()).toFloat() * p)
+                            .getSmallestIntegerContainer()
+                            .getIntersection (sceneBuffer.getBounds());
+    if (device.isEmpty())
         return;
+
+    // Tiles on a fixed grid of the buffer, about 20 design pixels wide; a tile is composed whole
+    // when the clip region touches the local pixels it lies in. Runs of tiles along a row make one
+    // rectangle, which grows downwards while the rows below repeat it.
+    const auto tile = juce::jlimit (16, 128, juce::roundToInt (20.0f * contentScale() * p));
+    const auto top = device.getY() / tile * tile, left = device.getX() / tile * tile;
+
+    for (int y = top; y < device.getBottom(); y += tile)
+    {
+        auto runStart = -1;
+        for (int x = left;; x += tile)
+        {
+            const auto inside = x < device.getRight();
+            const auto cell = juce::Rectangle<int> (x, y, tile, tile).getIntersection (device);
+            const auto touched =
+                inside && g.clipRegionIntersects ((cell.toFloat() / p).getSmallestIntegerContainer());
+
+            if (touched && runStart < 0)
+                runStart = x;
+
+            if (! touched && runStart >= 0)
+            {
+                const auto run = juce::Rectangle<int>::leftTopRightBottom (runStart, y, x, y + tile)
+                                     .getIntersection (device);
+                runStart = -1;
+
+                bool grown = false;
+                for (auto& r : composeArea)
+                    if (r.getX() == run.getX() && r.getRight() == run.getRight() &&
+                        r.getBottom() == run.getY())
+                    {
+                        r.setBottom (run.getBottom());
+                        grown = true;
+                        break;
+                    }
+                if (! grown)
+                    composeArea.add (run);
+                composeBounds = composeBounds.isEmpty() ? run : composeBounds.getUnion (run);
+            }
+
+            if (! inside)
+                break;
+        }
+    }
+}
+
+void SlantwellEditor::composeScene (float p)
+{
+    if (composeArea.isEmpty())
+        return;
+
+    static const char* const legNames[] = {"leg0", "leg1", "leg2", "leg3"};
+    static const char* const legInnerNames[] = {"leg0Inner", "leg1Inner", "leg2Inner", "leg3Inner"};
+    static const char* const faceNames[] = {"face0", "face1", "face2", "face3", "face4", "face5"};
 
     const auto& geo = bedGeometry;
     const auto& l = geo.layout;
@@ -359,25 +430,25 @@ void SlantwellEditor::composeScene (juce::Rectangle<int> area, float p)
     const auto bag = scene.drawnBagAngle;
     const auto bed = geo.bedTransform (t);
 
-    composeLayer ("tube", geo.tubeTransform (t, bag), l.tube, area, p);
-    composeLayer ("bag", geo.bagTransform (bag), l.bag, area, p);
+    composeLayer ("tube", geo.tubeTransform (t, bag), l.tube, p);
+    composeLayer ("bag", geo.bagTransform (bag), l.bag, p);
 
     for (int i = 0; i < 4; ++i)
         if (geo.legLifted (i, t))
-            composeLayer ("leg" + juce::String (i) + "Inner", geo.legInnerTransform (i, t),
-                          l.legInner[(size_t) i], area, p);
+            composeLayer (legInnerNames[i], geo.legInnerTransform (i, t), l.legInner[(size_t) i], p);
 
-    composeLayer ("bed", bed, l.bed, area, p);
-    composeLayer ("face" + juce::String (scene.drawnFace), bed, l.face, area, p);
+    composeLayer ("bed", bed, l.bed, p);
+    composeLayer (faceNames[juce::jlimit (0, 5, scene.drawnFace)], bed, l.face, p);
 
     for (int i = 0; i < 4; ++i)
-        composeLayer ("leg" + juce::String (i), geo.legTransform (i, t), l.leg[(size_t) i], area, p);
+        composeLayer (legNames[i], geo.legTransform (i, t), l.leg[(size_t) i], p);
 
-    composeWheel (area, p);
+    composeLayer ("stand", {}, l.stand, p); // above the legs, clear of the wheel
+    composeWheel (p);
 }
 
-void SlantwellEditor::composeLayer (const juce::String& imageName, const juce::AffineTransform& transform,
-                                    juce::Rectangle<float> r, juce::Rectangle<int> area, float p)
+void SlantwellEditor::composeLayer (const char* imageName, const juce::AffineTransform& transform,
+                                    juce::Rectangle<float> r, float p)
 {
     auto* image = art.store != nullptr ? art.store->image (imageName) : nullptr;
 
@@ -396,10 +467,17 @@ void SlantwellEditor::composeLayer (const juce::String& imageName, const juce::A
                               .followedBy (transform)
                               .followedBy (designToLocal())
                               .scaled (p);
-    qx::drawTransformedInto (sceneBuffer, area, source, toDevice, &image->extentsFor (scale));
+    const qx::TransformedDrawer drawer (source, toDevice, &image->extentsFor (scale));
+    const auto bounds = drawer.bounds();
+    if (! composeBounds.intersects (bounds))
+        return;
+
+    const juce::Image::BitmapData pixels (sceneBuffer, juce::Image::BitmapData::readWrite);
+    for (const auto& area : composeArea)
+        drawer.blendInto (pixels, area);
 }
 
-void SlantwellEditor::composeWheel (juce::Rectangle<int> area, float p)
+void SlantwellEditor::composeWheel (float p)
 {
     const auto t = scene.drawnTilt;
     const auto frame = slantwell::chooseWheelFrame (t, bedGeometry.layout.frameTurn, frameBlendWidth);
@@ -407,13 +485,17 @@ void SlantwellEditor::composeWheel (juce::Rectangle<int> area, float p)
 
     if (frame.exactlyOnFrame())
     {
-        composeLayer (slantwell::wheelFrameName (frame.nearest), shift, bedGeometry.layout.wheelFrames, area,
-                      p);
+        composeLayer (slantwell::wheelFrameName (frame.nearest).toRawUTF8(), shift,
+                      bedGeometry.layout.wheelFrames, p);
         return;
     }
 
     updateWheelCache (frame, p);
-    qx::blendImageInto (sceneBuffer, area, wheelCache, wheelCacheBox.getPosition());
+    if (! wheelCache.isValid() || ! composeBounds.intersects (wheelCacheBox))
+        return;
+
+    for (const auto& area : composeArea)
+        qx::blendImageInto (sceneBuffer, area, wheelCache, wheelCacheBox.getPosition());
 }
 
 void SlantwellEditor::drawLayer (juce::Graphics& g, const juce::String& imageName,
@@ -464,18 +546,55 @@ void SlantwellEditor::updateWheelCache (const slantwell::WheelFrameChoice& frame
     box = {box.getX() - 1, box.getY() - 1, juce::jmax (0, box.getWidth() + 2),
            juce::jmax (0, box.getHeight() + 2)};
 
-    const auto n = slantwell::supersampleFactor (std::sqrt (absDeterminant (m1)));
-    auto image = renderWheelFrame (slantwell::wheelFrameName (frame.nearest), m1, box, n);
-
-    if (frame.weight > 0.0f)
-        slantwell::crossFade (
-            image, renderWheelFrame (slantwell::wheelFrameName (frame.neighbour), m2, box, n), frame.weight);
-
-    wheelCache = image;
     wheelCacheBox = box;
     wheelCacheTilt = t;
-    wheelCacheScale = p;
     wheelCacheTransform = toLocal;
+
+    if (box.isEmpty())
+    {
+        wheelCache = {};
+        wheelCacheScale = p;
+        return;
+    }
+
+    // The store is made with some room, once per scale: the box changes size a little with the angle.
+    if (! wheelStore.isValid() || wheelCacheScale != p || wheelStore.getWidth() < box.getWidth() ||
+        wheelStore.getHeight() < box.getHeight())
+    {
+        wheelCache = {};
+        wheelStore = {};
+        wheelStore = juce::Image (juce::Image::ARGB, box.getWidth() + 8, box.getHeight() + 8, false,
+                                  juce::SoftwareImageType());
+    }
+
+    wheelCacheScale = p;
+    if (wheelCache.getWidth() != box.getWidth() || wheelCache.getHeight() != box.getHeight())
+        wheelCache = wheelStore.getClippedImage ({box.getWidth(), box.getHeight()});
+
+    const auto n = slantwell::supersampleFactor (std::sqrt (absDeterminant (m1)));
+    const auto nearest = wheelFrameSource (frame.nearest, m1);
+
+    if (frame.weight > 0.0f)
+    {
+        const auto neighbour = wheelFrameSource (frame.neighbour, m2);
+        wheelRenderer.render (wheelCache, frameRect, box, n, nearest, &neighbour, frame.weight);
+    }
+    else
+    {
+        wheelRenderer.render (wheelCache, frameRect, box, n, nearest, nullptr, 0.0f);
+    }
+}
+
+slantwell::WheelFrameRenderer::Frame
+SlantwellEditor::wheelFrameSource (int frameNumber, const juce::AffineTransform& designToDevice)
+{
+    // The densest picture up to density 3; a missing one leaves the frame transparent.
+    auto* image = art.store != nullptr ? art.store->image (slantwell::wheelFrameName (frameNumber)) : nullptr;
+
+    if (image == nullptr || ! image->isPresent())
+        return {{}, nullptr, designToDevice};
+
+    return {image->imageFor (3.0f), &image->extentsFor (3.0f), designToDevice};
 }
 
 juce::Image SlantwellEditor::renderWheelFrame (const juce::String& imageName,

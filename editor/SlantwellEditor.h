@@ -109,15 +109,20 @@ private:
     float normalisedTilt() const;
 
     void paintScene (juce::Graphics&);
-    void composeScene (juce::Rectangle<int> deviceArea, float physicalScale);
-    void composeLayer (const juce::String& imageName, const juce::AffineTransform& transform,
-                       juce::Rectangle<float> rect, juce::Rectangle<int> deviceArea, float physicalScale);
-    void composeWheel (juce::Rectangle<int> deviceArea, float physicalScale);
+    /** The device pixels of the scene buffer this paint must compose: tiles of the clip's bounds
+        that the clip region touches, merged into rectangles (into composeArea). */
+    void findComposeArea (const juce::Graphics&, float physicalScale);
+    void composeScene (float physicalScale);
+    void composeLayer (const char* imageName, const juce::AffineTransform& transform,
+                       juce::Rectangle<float> rect, float physicalScale);
+    void composeWheel (float physicalScale);
     void drawLayer (juce::Graphics&, const juce::String& imageName, const juce::AffineTransform& transform,
                     juce::Rectangle<float> rect);
     void updateWheelCache (const slantwell::WheelFrameChoice& frame, float physicalScale);
     juce::Image renderWheelFrame (const juce::String& imageName, const juce::AffineTransform& designToDevice,
                                   juce::Rectangle<int> deviceBox, int n);
+    slantwell::WheelFrameRenderer::Frame wheelFrameSource (int frameNumber,
+                                                           const juce::AffineTransform& designToDevice);
 
     MintKnobLook mintLook;
     SlantwellProcessor& processorRef;
@@ -137,8 +142,11 @@ private:
 
     double lastTickMs = 0.0; // time of the previous timer tick, ms
 
-    // The wheel rendered in device pixels for one tilt, pixel scale and design-to-local transform.
+    // The wheel rendered in device pixels for one tilt, pixel scale and design-to-local transform:
+    // wheelCache is the box-sized top left of wheelStore, which is kept while the box fits in it.
+    juce::Image wheelStore;
     juce::Image wheelCache;
+    slantwell::WheelFrameRenderer wheelRenderer;
     juce::Rectangle<int> wheelCacheBox;
     float wheelCacheTilt = 99.0f; // no tilt reaches it: the first off-frame draw builds the cache
     float wheelCacheScale = 0.0f;
@@ -148,6 +156,8 @@ private:
     // The scene in device pixels: the face's picture with the moving layers composed over it,
     // where a paint needs them; the layers above (stand, hole, handle) are drawn by the context.
     juce::Image sceneBuffer;
+    juce::Array<juce::Rectangle<int>> composeArea; // device pixels composed by the paint in progress
+    juce::Rectangle<int> composeBounds;            // their bounding box
 
     Timed animationTimer;
 

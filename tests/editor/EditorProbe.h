@@ -26,7 +26,8 @@ struct SlantwellEditorProbe
     float frameBlendWidth() const { return e.frameBlendWidth; }
     juce::AffineTransform designToLocal() const { return e.designToLocal(); }
 
-    // Every picture the editor keeps for painting: the face, the scene buffer, the wheel.
+    // Every picture and buffer the editor keeps for painting: the face, the scene buffer, the
+    // wheel's store and the renderer's rows.
     void dropRenderCaches()
     {
         e.faceCache.clear();
@@ -37,7 +38,8 @@ struct SlantwellEditorProbe
     {
         auto bytesOf = [] (const juce::Image& img)
         { return img.isValid() ? (size_t) img.getWidth() * (size_t) img.getHeight() * 4 : 0; };
-        return e.faceCache.bytes() + bytesOf (e.sceneBuffer) + bytesOf (e.wheelCache);
+        return e.faceCache.bytes() + bytesOf (e.sceneBuffer) + bytesOf (e.wheelStore) +
+               e.wheelRenderer.bytes();
     }
 
     juce::Image renderWheelFrame (const juce::String& name, const juce::AffineTransform& m,
