@@ -20,6 +20,12 @@ inline float edgeCoverage (float distance) noexcept
     return juce::jlimit (0.0f, 1.0f, distance + 0.5f);
 }
 
+inline int floorToInt (float v) noexcept
+{
+    const auto i = (int) v;
+    return i - (v < (float) i ? 1 : 0);
+}
+
 inline juce::uint32 load32 (const juce::uint8* p) noexcept
 {
     juce::uint32 v;
@@ -96,10 +102,10 @@ constexpr int alphaShuffle = _MM_SHUFFLE (alphaLane, alphaLane, alphaLane, alpha
 // Vertical then horizontal linear steps in 16-bit lanes, rounding after each (within one level of
 // sample()), for two pixels whose four taps all lie inside the picture: p0 and p1 point at each
 // one's top-left tap, wx holds the x weights (4 lanes each), wy0 and wy1 each pixel's y weight in
-// all 8 lanes. Blended over the two destination pixels at target as PixelARGB::blend does (source
-// plus destination times 256 - alpha, >> 8).
-inline void blendPairInside (juce::uint8* target, const juce::uint8* p0, const juce::uint8* p1,
-                             int lineStride, __m128i wx, __m128i wy0, __m128i wy1) noexcept
+// all 8 lanes. The two samples' channels land in h (the first pixel's in lanes 0-3); false when
+// all eight taps are clear.
+inline bool samplePairInside (__m128i& h, const juce::uint8* p0, const juce::uint8* p1, int lineStride,
+                              __m128i wx, __m128i wy0, __m128i wy1) noexcept
 {
     const auto top0 = _mm_loadl_epi64 ((const __m128i*) p0);
     const auto bottom0 = _mm_loadl_epi64 ((const __m128i*) (p0 + lineStride));
@@ -109,7 +115,7 @@ inline void blendPairInside (juce::uint8* target, const juce::uint8* p0, const j
     const auto any = _mm_or_si128 (_mm_or_si128 (top0, bottom0), _mm_or_si128 (top1, bottom1));
 
     if (_mm_movemask_epi8 (_mm_cmpeq_epi8 (any, zero)) == 0xffff)
-        return; // eight clear taps
+        return false;
 
     const auto full = _mm_set1_epi16 (256), rounding = _mm_set1_epi16 (128);
 
@@ -125,25 +131,21 @@ inline void blendPairInside (juce::uint8* target, const juce::uint8* p0, const j
     const auto v0 = vertical (top0, bottom0, wy0);
     const auto v1 = vertical (top1, bottom1, wy1);
     const auto left = _mm_unpacklo_epi64 (v0, v1), right = _mm_unpackhi_epi64 (v0, v1);
-    auto h = _mm_add_epi16 (_mm_mullo_epi16 (left, _mm_sub_epi16 (full, wx)), _mm_mullo_epi16 (right, wx));
+    h = _mm_add_epi16 (_mm_mullo_epi16 (left, _mm_sub_epi16 (full, wx)), _mm_mullo_epi16 (right, wx));
     h = _mm_srli_epi16 (_mm_add_epi16 (h, rounding), 8);
-
-    const auto alpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (h, alphaShuffle), alphaShuffle);
-    const auto d = _mm_unpacklo_epi8 (_mm_loadl_epi64 ((const __m128i*) target), zero);
-    const auto under = _mm_srli_epi16 (_mm_mullo_epi16 (d, _mm_sub_epi16 (full, alpha)), 8);
-    _mm_storel_epi64 ((__m128i*) target, _mm_packus_epi16 (_mm_add_epi16 (h, under), zero));
+    return true;
 }
 
-// One pixel of the same: p00 its top-left tap.
-inline void blendOneInside (juce::uint8* target, const juce::uint8* p00, int lineStride, juce::uint32 fx,
-                            juce::uint32 fy) noexcept
+// The same for one pixel (p00 its top-left tap), its channels in lanes 0-3 of h.
+inline bool sampleOneInside (__m128i& h, const juce::uint8* p00, int lineStride, juce::uint32 fx,
+                             juce::uint32 fy) noexcept
 {
     const auto top = _mm_loadl_epi64 ((const __m128i*) p00);
     const auto bottom = _mm_loadl_epi64 ((const __m128i*) (p00 + lineStride));
     const auto zero = _mm_setzero_si128();
 
     if (_mm_movemask_epi8 (_mm_cmpeq_epi8 (_mm_or_si128 (top, bottom), zero)) == 0xffff)
-        return; // four clear taps
+        return false;
 
     const auto rounding = _mm_set1_epi16 (128);
     const auto wy = _mm_set1_epi16 ((short) fy), wy0 = _mm_set1_epi16 ((short) (256 - fy));
@@ -152,17 +154,92 @@ inline void blendOneInside (juce::uint8* target, const juce::uint8* p00, int lin
     v = _mm_srli_epi16 (_mm_add_epi16 (v, rounding), 8);
 
     const auto wx = _mm_set1_epi16 ((short) fx), wx0 = _mm_set1_epi16 ((short) (256 - fx));
-    auto h = _mm_add_epi16 (_mm_mullo_epi16 (v, wx0), _mm_mullo_epi16 (_mm_srli_si128 (v, 8), wx));
+    h = _mm_add_epi16 (_mm_mullo_epi16 (v, wx0), _mm_mullo_epi16 (_mm_srli_si128 (v, 8), wx));
     h = _mm_srli_epi16 (_mm_add_epi16 (h, rounding), 8);
+    return true;
+}
 
-    const auto alpha = _mm_shufflelo_epi16 (h, alphaShuffle);
-    const auto keep = _mm_sub_epi16 (_mm_set1_epi16 (256), alpha);
-    const auto under = _mm_srli_epi16 (
-        _mm_mullo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) load32 (target)), zero), keep), 8);
-    const auto d = (juce::uint32) _mm_cvtsi128_si32 (_mm_packus_epi16 (_mm_add_epi16 (h, under), zero));
-    std::memcpy (target, &d, sizeof (d));
+// Source channels (16-bit lanes, premultiplied) over destination channels: source plus
+// destination times 256 - alpha, >> 8, as PixelARGB::blend does.
+inline __m128i over (__m128i src16, __m128i dst16) noexcept
+{
+    const auto alpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (src16, alphaShuffle), alphaShuffle);
+    return _mm_add_epi16 (
+        src16, _mm_srli_epi16 (_mm_mullo_epi16 (dst16, _mm_sub_epi16 (_mm_set1_epi16 (256), alpha)), 8));
 }
 #endif
+
+// Where drawn pixels go: blended over ARGB pixels of a row...
+struct BlendSink
+{
+    juce::uint8* line; // the row's pixel 0
+
+    void add (int column, juce::PixelARGB p, juce::uint32 level) const noexcept
+    {
+        auto* pixel = (juce::PixelARGB*) (line + column * 4);
+        if (level >= 0xfe)
+            pixel->blend (p);
+        else
+            pixel->blend (p, level);
+    }
+
+#if defined(__SSE2__)
+    void addPair (int column, __m128i h) const noexcept
+    {
+        const auto zero = _mm_setzero_si128();
+        auto* target = line + column * 4;
+        const auto d = _mm_unpacklo_epi8 (_mm_loadl_epi64 ((const __m128i*) target), zero);
+        _mm_storel_epi64 ((__m128i*) target, _mm_packus_epi16 (over (h, d), zero));
+    }
+
+    void addOne (int column, __m128i h) const noexcept
+    {
+        const auto zero = _mm_setzero_si128();
+        auto* target = line + column * 4;
+        const auto d = _mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) load32 (target)), zero);
+        const auto v = (juce::uint32) _mm_cvtsi128_si32 (_mm_packus_epi16 (over (h, d), zero));
+        std::memcpy (target, &v, sizeof (v));
+    }
+#endif
+};
+
+// ... or added, as they would be drawn over clear pixels, into the sums of n-column blocks.
+struct AccumulateSink
+{
+    juce::uint16* sums; // 4 channels a block, block 0 first
+    int n;
+
+    void add (int column, juce::PixelARGB p, juce::uint32 level) const noexcept
+    {
+        auto* s = sums + (column / n) * 4;
+        const auto* c = (const juce::uint8*) &p;
+        for (int i = 0; i < 4; ++i)
+            s[i] = (juce::uint16) (s[i] + (level >= 0xfe ? c[i] : (c[i] * level) >> 8));
+    }
+
+#if defined(__SSE2__)
+    void addPair (int column, __m128i h) const noexcept
+    {
+        auto* a = sums + (column / n) * 4;
+        auto* b = sums + ((column + 1) / n) * 4;
+        if (a == b)
+        {
+            h = _mm_add_epi16 (h, _mm_srli_si128 (h, 8));
+            _mm_storel_epi64 ((__m128i*) a, _mm_add_epi16 (_mm_loadl_epi64 ((const __m128i*) a), h));
+            return;
+        }
+        _mm_storel_epi64 ((__m128i*) a, _mm_add_epi16 (_mm_loadl_epi64 ((const __m128i*) a), h));
+        _mm_storel_epi64 ((__m128i*) b,
+                          _mm_add_epi16 (_mm_loadl_epi64 ((const __m128i*) b), _mm_srli_si128 (h, 8)));
+    }
+
+    void addOne (int column, __m128i h) const noexcept
+    {
+        auto* a = sums + (column / n) * 4;
+        _mm_storel_epi64 ((__m128i*) a, _mm_add_epi16 (_mm_loadl_epi64 ((const __m128i*) a), h));
+    }
+#endif
+};
 } // namespace
 
 RowExtents RowExtents::of (const juce::Image& picture)
@@ -245,39 +322,37 @@ TransformedDrawer::TransformedDrawer (const juce::Image& src, const juce::Affine
     }
 }
 
-void TransformedDrawer::blendPixel (juce::uint8* target, int column, float cy,
-                                    juce::uint32 level) const noexcept
+juce::PixelARGB TransformedDrawer::sampleAt (int column, float cy) const noexcept
 {
     // As JUCE: pixel centres, 8 bits of sub-pixel position, offset by half a source pixel.
     const auto cx = (float) column + 0.5f;
     const auto sx = inverse.mat00 * cx + inverse.mat01 * cy + inverse.mat02;
     const auto sy = inverse.mat10 * cx + inverse.mat11 * cy + inverse.mat12;
-    const auto p =
-        sample (pixels, lineStride, width, height, (int) (sx * 256.0f) - 128, (int) (sy * 256.0f) - 128);
-
-    if (p.getNativeARGB() == 0)
-        return;
-
-    auto* pixel = (juce::PixelARGB*) target;
-    if (level >= 0xfe)
-        pixel->blend (p);
-    else
-        pixel->blend (p, level);
+    return sample (pixels, lineStride, width, height, (int) (sx * 256.0f) - 128, (int) (sy * 256.0f) - 128);
 }
 
-void TransformedDrawer::blendEdgePixel (juce::uint8* line, int column, float cy) const noexcept
+juce::uint32 TransformedDrawer::coverageLevel (int column, float cy) const noexcept
 {
     const auto cx = (float) column + 0.5f;
     auto coverage = 1.0f;
     for (const auto& e : edges)
         coverage *= edgeCoverage (e.a * cx + e.b * cy + e.c);
-
-    const auto level = (juce::uint32) juce::roundToInt (coverage * 255.0f);
-    if (level > 0)
-        blendPixel (line + column * 4, column, cy, level);
+    return (juce::uint32) juce::roundToInt (coverage * 255.0f);
 }
 
-void TransformedDrawer::blendCovered (juce::uint8* line, int column, float cy) const noexcept
+template <class Sink>
+void TransformedDrawer::drawEdgePixel (const Sink& sink, int column, float cy) const noexcept
+{
+    const auto p = sampleAt (column, cy); // mostly clear near the outline: sampled before the coverage
+    if (p.getNativeARGB() == 0)
+        return;
+
+    if (const auto level = coverageLevel (column, cy); level > 0)
+        sink.add (column, p, level);
+}
+
+template <class Sink>
+void TransformedDrawer::drawCovered (const Sink& sink, int column, float cy) const noexcept
 {
 #if defined(__SSE2__)
     const auto cx = (float) column + 0.5f;
@@ -285,35 +360,28 @@ void TransformedDrawer::blendCovered (juce::uint8* line, int column, float cy) c
     const auto hy = (int) ((inverse.mat10 * cx + (inverse.mat11 * cy + inverse.mat12)) * 256.0f) - 128;
     const auto ix = hx >> 8, iy = hy >> 8;
 
-    if (! (juce::isPositiveAndBelow (ix, width - 1) && juce::isPositiveAndBelow (iy, height - 1)))
+    if (juce::isPositiveAndBelow (ix, width - 1) && juce::isPositiveAndBelow (iy, height - 1))
     {
-        blendPixel (line + column * 4, column, cy, 255);
+        __m128i h;
+        if (sampleOneInside (h, pixels + (size_t) iy * (size_t) lineStride + (size_t) ix * 4, lineStride,
+                             (juce::uint32) (hx & 255), (juce::uint32) (hy & 255)))
+            sink.addOne (column, h);
         return;
     }
-
-    if (rowExtents != nullptr)
-    {
-        // Both taps of both rows clear: nothing to read or blend.
-        const auto row0 = (size_t) iy, row1 = row0 + 1;
-        if ((ix + 1 < rowExtents->first[row0] || ix > rowExtents->last[row0]) &&
-            (ix + 1 < rowExtents->first[row1] || ix > rowExtents->last[row1]))
-            return;
-    }
-
-    blendOneInside (line + column * 4, pixels + (size_t) iy * (size_t) lineStride + (size_t) ix * 4,
-                    lineStride, (juce::uint32) (hx & 255), (juce::uint32) (hy & 255));
-#else
-    blendPixel (line + column * 4, column, cy, 255);
 #endif
+
+    if (const auto p = sampleAt (column, cy); p.getNativeARGB() != 0)
+        sink.add (column, p, 255);
 }
 
-void TransformedDrawer::blendMiddle (juce::uint8* line, int begin, int end, float cy) const noexcept
+template <class Sink>
+void TransformedDrawer::drawMiddle (const Sink& sink, int begin, int end, float cy) const noexcept
 {
     auto column = begin;
 
 #if defined(__SSE2__)
     // Four pixels a step: source positions in 8.8 fixed point from the pixel centres, computed
-    // as blendCovered computes them, the samples taken in pairs where all taps lie inside.
+    // as drawCovered computes them, the samples taken in pairs where all taps lie inside.
     const auto sxRow = inverse.mat01 * cy + inverse.mat02;
     const auto syRow = inverse.mat11 * cy + inverse.mat12;
     const auto m00 = _mm_set1_ps (inverse.mat00), m10 = _mm_set1_ps (inverse.mat10);
@@ -336,10 +404,10 @@ void TransformedDrawer::blendMiddle (juce::uint8* line, int begin, int end, floa
             const auto bx = inverse.mat00 * ((float) chunkEnd - 0.5f) + sxRow - 0.5f;
             const auto ay = inverse.mat10 * ((float) column + 0.5f) + syRow - 0.5f;
             const auto by = inverse.mat10 * ((float) chunkEnd - 0.5f) + syRow - 0.5f;
-            const auto x0 = juce::jmax (0, (int) std::floor (juce::jmin (ax, bx)) - 1);
-            const auto x1 = juce::jmin (width - 1, (int) std::floor (juce::jmax (ax, bx)) + 2);
-            const auto y0 = juce::jmax (0, (int) std::floor (juce::jmin (ay, by)) - 1);
-            const auto y1 = juce::jmin (height - 1, (int) std::floor (juce::jmax (ay, by)) + 2);
+            const auto x0 = juce::jmax (0, floorToInt (juce::jmin (ax, bx)) - 1);
+            const auto x1 = juce::jmin (width - 1, floorToInt (juce::jmax (ax, bx)) + 2);
+            const auto y0 = juce::jmax (0, floorToInt (juce::jmin (ay, by)) - 1);
+            const auto y1 = juce::jmin (height - 1, floorToInt (juce::jmax (ay, by)) + 2);
 
             if (x0 <= x1 && y0 <= y1 && rowExtents->isClear (x0, y0, x1, y1))
             {
@@ -362,7 +430,7 @@ void TransformedDrawer::blendMiddle (juce::uint8* line, int begin, int end, floa
         if (_mm_movemask_epi8 (inside) != 0xffff)
         {
             for (int k = 0; k < 4; ++k)
-                blendCovered (line, column + k, cy);
+                drawCovered (sink, column + k, cy);
             continue;
         }
 
@@ -373,22 +441,25 @@ void TransformedDrawer::blendMiddle (juce::uint8* line, int begin, int end, floa
         const auto f = _mm_packs_epi32 (_mm_and_si128 (hx, lowByte), _mm_and_si128 (hy, lowByte));
         const auto fxx = _mm_unpacklo_epi16 (f, f), fyy = _mm_unpackhi_epi16 (f, f);
         auto tap = [&] (int k) { return pixels + (size_t) ys[k] * (size_t) lineStride + (size_t) xs[k] * 4; };
-        auto* target = line + column * 4;
 
-        blendPairInside (target, tap (0), tap (1), lineStride, _mm_unpacklo_epi32 (fxx, fxx),
-                         _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (0, 0, 0, 0)),
-                         _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (1, 1, 1, 1)));
-        blendPairInside (target + 8, tap (2), tap (3), lineStride, _mm_unpackhi_epi32 (fxx, fxx),
-                         _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (2, 2, 2, 2)),
-                         _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (3, 3, 3, 3)));
+        __m128i h;
+        if (samplePairInside (h, tap (0), tap (1), lineStride, _mm_unpacklo_epi32 (fxx, fxx),
+                              _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (0, 0, 0, 0)),
+                              _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (1, 1, 1, 1))))
+            sink.addPair (column, h);
+        if (samplePairInside (h, tap (2), tap (3), lineStride, _mm_unpackhi_epi32 (fxx, fxx),
+                              _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (2, 2, 2, 2)),
+                              _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (3, 3, 3, 3))))
+            sink.addPair (column + 2, h);
     }
 #endif
 
     for (; column < end; ++column)
-        blendCovered (line, column, cy);
+        drawCovered (sink, column, cy);
 }
 
-juce::Range<int> TransformedDrawer::blendRow (juce::uint8* line, int y, int x0, int x1) const noexcept
+template <class Sink>
+juce::Range<int> TransformedDrawer::drawRow (const Sink& sink, int y, int x0, int x1) const noexcept
 {
     if (pixels == nullptr || y < area.getY() || y >= area.getBottom())
         return {};
@@ -433,14 +504,25 @@ juce::Range<int> TransformedDrawer::blendRow (juce::uint8* line, int y, int x0, 
     const auto fullLast = juce::jlimit (fullFirst, last, (int) fullHi);
 
     for (int column = first; column < fullFirst; ++column)
-        blendEdgePixel (line, column, cy);
+        drawEdgePixel (sink, column, cy);
 
-    blendMiddle (line, fullFirst, fullLast, cy);
+    drawMiddle (sink, fullFirst, fullLast, cy);
 
     for (int column = fullLast; column < last; ++column)
-        blendEdgePixel (line, column, cy);
+        drawEdgePixel (sink, column, cy);
 
     return {first, last};
+}
+
+juce::Range<int> TransformedDrawer::blendRow (juce::uint8* line, int y, int x0, int x1) const noexcept
+{
+    return drawRow (BlendSink{line}, y, x0, x1);
+}
+
+juce::Range<int> TransformedDrawer::accumulateRow (juce::uint16* sums, int n, int y, int x0,
+                                                   int x1) const noexcept
+{
+    return n >= 1 ? drawRow (AccumulateSink{sums, n}, y, x0, x1) : juce::Range<int>();
 }
 
 void TransformedDrawer::blendInto (const juce::Image::BitmapData& dest,
@@ -470,6 +552,29 @@ void drawTransformedInto (juce::Image& dest, juce::Rectangle<int> clip, const ju
     drawer.blendInto (d, area);
 }
 
+void blendPixelsOver (juce::uint8* dest, const juce::uint8* src, int count) noexcept
+{
+    int x = 0;
+
+#if defined(__SSE2__)
+    const auto zero = _mm_setzero_si128();
+
+    for (; x + 4 <= count; x += 4)
+    {
+        const auto sv = _mm_loadu_si128 ((const __m128i*) (src + x * 4));
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi8 (sv, zero)) == 0xffff)
+            continue;
+        const auto dv = _mm_loadu_si128 ((const __m128i*) (dest + x * 4));
+        const auto lo = over (_mm_unpacklo_epi8 (sv, zero), _mm_unpacklo_epi8 (dv, zero));
+        const auto hi = over (_mm_unpackhi_epi8 (sv, zero), _mm_unpackhi_epi8 (dv, zero));
+        _mm_storeu_si128 ((__m128i*) (dest + x * 4), _mm_packus_epi16 (lo, hi));
+    }
+#endif
+
+    for (; x < count; ++x)
+        ((juce::PixelARGB*) (dest + x * 4))->blend (*(const juce::PixelARGB*) (src + x * 4));
+}
+
 void blendImageInto (juce::Image& dest, juce::Rectangle<int> clip, const juce::Image& src,
                      juce::Point<int> at)
 {
@@ -488,35 +593,7 @@ void blendImageInto (juce::Image& dest, juce::Rectangle<int> clip, const juce::I
                                      juce::Image::BitmapData::readWrite);
 
     for (int y = 0; y < area.getHeight(); ++y)
-    {
-        const auto* sp = s.getLinePointer (y);
-        auto* dp = d.getLinePointer (y);
-        int x = 0;
-
-#if defined(__SSE2__)
-        const auto zero = _mm_setzero_si128(), full = _mm_set1_epi16 (256);
-        auto over = [&] (__m128i src16, __m128i dst16)
-        {
-            const auto alpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (src16, alphaShuffle), alphaShuffle);
-            return _mm_add_epi16 (src16,
-                                  _mm_srli_epi16 (_mm_mullo_epi16 (dst16, _mm_sub_epi16 (full, alpha)), 8));
-        };
-
-        for (; x + 4 <= area.getWidth(); x += 4)
-        {
-            const auto sv = _mm_loadu_si128 ((const __m128i*) (sp + x * 4));
-            if (_mm_movemask_epi8 (_mm_cmpeq_epi8 (sv, zero)) == 0xffff)
-                continue;
-            const auto dv = _mm_loadu_si128 ((const __m128i*) (dp + x * 4));
-            const auto lo = over (_mm_unpacklo_epi8 (sv, zero), _mm_unpacklo_epi8 (dv, zero));
-            const auto hi = over (_mm_unpackhi_epi8 (sv, zero), _mm_unpackhi_epi8 (dv, zero));
-            _mm_storeu_si128 ((__m128i*) (dp + x * 4), _mm_packus_epi16 (lo, hi));
-        }
-#endif
-
-        for (; x < area.getWidth(); ++x)
-            ((juce::PixelARGB*) (dp + x * 4))->blend (*(const juce::PixelARGB*) (sp + x * 4));
-    }
+        blendPixelsOver (d.getLinePointer (y), s.getLinePointer (y), area.getWidth());
 }
 
 void copyPixels (juce::Image& dest, const juce::Image& src, juce::Rectangle<int> clip)

@@ -57,6 +57,11 @@ public:
         pixel 0 (4 bytes a pixel). Returns the columns it may have changed (empty when none). */
     juce::Range<int> blendRow (juce::uint8* line, int y, int x0, int x1) const noexcept;
 
+    /** Adds what blendRow would draw over clear pixels of row y, columns [x0, x1), into sums:
+        4 channels a block of n columns, sums[(column / n) * 4 + channel] (block 0 at column 0).
+        Returns the columns it may have added to (empty when none). */
+    juce::Range<int> accumulateRow (juce::uint16* sums, int n, int y, int x0, int x1) const noexcept;
+
     /** Blends the picture over the pixels of dest (an ARGB image's data) inside clip. */
     void blendInto (const juce::Image::BitmapData& dest, juce::Rectangle<int> clip) const noexcept;
 
@@ -66,10 +71,12 @@ private:
         float a = 0.0f, b = 0.0f, c = 0.0f; // signed distance to the outline, positive inside: a x + b y + c
     };
 
-    void blendPixel (juce::uint8* target, int column, float cy, juce::uint32 level) const noexcept;
-    void blendCovered (juce::uint8* line, int column, float cy) const noexcept;
-    void blendEdgePixel (juce::uint8* line, int column, float cy) const noexcept;
-    void blendMiddle (juce::uint8* line, int begin, int end, float cy) const noexcept;
+    juce::PixelARGB sampleAt (int column, float cy) const noexcept;
+    juce::uint32 coverageLevel (int column, float cy) const noexcept;
+    template <class Sink> juce::Range<int> drawRow (const Sink&, int y, int x0, int x1) const noexcept;
+    template <class Sink> void drawEdgePixel (const Sink&, int column, float cy) const noexcept;
+    template <class Sink> void drawCovered (const Sink&, int column, float cy) const noexcept;
+    template <class Sink> void drawMiddle (const Sink&, int begin, int end, float cy) const noexcept;
 
     juce::Image source;
     const juce::uint8* pixels = nullptr;
@@ -83,6 +90,9 @@ private:
 /** Draws src under srcToDest over the pixels of dest (ARGB) inside clip, as TransformedDrawer does. */
 void drawTransformedInto (juce::Image& dest, juce::Rectangle<int> clip, const juce::Image& src,
                           const juce::AffineTransform& srcToDest, const RowExtents* extents = nullptr);
+
+/** Blends count premultiplied ARGB pixels of src over those of dest, as PixelARGB::blend does. */
+void blendPixelsOver (juce::uint8* dest, const juce::uint8* src, int count) noexcept;
 
 /** Blends src (premultiplied ARGB) over dest (ARGB) at an integer offset, inside clip, as
     PixelARGB::blend does. */

@@ -31,6 +31,9 @@ const char* const wheelHelp =
     "handle going round like a pointer, while the bed tips feet down (darker) or head "
     "down (brighter).";
 
+// Beyond this many areas asked for between two paints the paint draws the scene in one go.
+constexpr int maxAskedAreas = 256;
+
 float absDeterminant (const juce::AffineTransform& t) noexcept
 {
     return std::abs (t.getDeterminant());
@@ -226,12 +229,21 @@ void SlantwellEditor::tick (float dt)
     const auto repaints =
         scene.step (dt, peak, processorRef.blockCounter.load(), normalisedTilt(), bedGeometry);
 
+    const auto toLocal = designToLocal();
+    auto local = [&] (juce::Rectangle<float> design)
+    { return slantwell::localRepaintArea (design, toLocal, fittedBounds()); };
+
+    tickAreas.clearQuick();
+    juce::Rectangle<int> handleArea;
+
     if (repaints.sceneChanged)
     {
         const auto before = bedGeometry.tiltLayerBounds (oldTilt, oldBag);
         const auto after = bedGeometry.tiltLayerBounds (scene.drawnTilt, oldBag);
-        for (size_t i = 0; i < before.size(); ++i)
-            repaintDesign (slantwell::unionSkippingEmpty (before[i], after[i]));
+        for (size_t i = 0; i + 1 < before.size(); ++i)
+            tickAreas.add (local (slantwell::unionSkippingEmpty (before[i], after[i])));
+        // The hole with the handle, drawn above the scene.
+        handleArea = local (slantwell::unionSkippingEmpty (before.back(), after.back()));
     }
 
     updateWheelBounds();
@@ -241,8 +253,63 @@ void SlantwellEditor::tick (float dt)
         const auto before = bedGeometry.swingLayerBounds (scene.drawnTilt, oldBag);
         const auto after = bedGeometry.swingLayerBounds (scene.drawnTilt, scene.drawnBagAngle);
         for (size_t i = 0; i < before.size(); ++i)
-            repaintDesign (slantwell::unionSkippingEmpty (before[i], after[i]));
+            tickAreas.add (local (slantwell::unionSkippingEmpty (before[i], after[i])));
     }
+
+    tickAreas.removeIf ([] (juce::Rectangle<int> r) { return r.isEmpty(); });
+    if (! tickAreas.isEmpty() || ! handleArea.isEmpty())
+        showMoves (handleArea);
+}
+
+void SlantwellEditor::showMoves (juce::Rectangle<int> handleArea)
+{
+    // While paints keep up with the ticks, the moved tiles are composed now and only those whose
+    // pixels changed are repainted; otherwise they are left stale for the paint, which composes
+    // them where it shows them, and the moved areas are repainted whole.
+    const auto keepingUp = paintedSinceTick && compositor.isValid() && sceneTransform == designToLocal();
+    paintedSinceTick = false;
+    const auto p = compositor.scale();
+    auto toDevice = [p] (juce::Rectangle<int> r) { return (r.toFloat() * p).getSmallestIntegerContainer(); };
+
+    if (compositor.isValid())
+    {
+        for (auto r : tickAreas)
+            compositor.markStale (toDevice (r));
+        compositor.markStale (toDevice (handleArea));
+    }
+
+    if (! keepingUp)
+    {
+        for (auto r : tickAreas)
+            requestRepaint (r);
+        requestRepaint (handleArea);
+        return;
+    }
+
+    prepareLayers (p);
+    for (auto run : compositor.composeStaleComparing (layers))
+    {
+        // The changed tiles, cut to the areas that moved: nothing changes outside them.
+        const auto changed = (run.toFloat() / p).getSmallestIntegerContainer();
+        for (auto r : tickAreas)
+            requestRepaint (changed.getIntersection (r));
+    }
+    layers.clear();
+
+    requestRepaint (handleArea); // the hole and handle are drawn by the context, above the scene
+}
+
+void SlantwellEditor::requestRepaint (juce::Rectangle<int> area)
+{
+    if (area.isEmpty())
+        return;
+
+    repaint (area);
+    if (asked.size() < maxAskedAreas)
+        asked.add (area);
+
+    if (onRepaintArea)
+        onRepaintArea (area);
 }
 
 juce::AffineTransform SlantwellEditor::designToLocal() const
@@ -252,15 +319,7 @@ juce::AffineTransform SlantwellEditor::designToLocal() const
 
 void SlantwellEditor::repaintDesign (juce::Rectangle<float> designArea)
 {
-    const auto area = slantwell::localRepaintArea (designArea, designToLocal(), fittedBounds());
-
-    if (area.isEmpty())
-        return;
-
-    repaint (area);
-
-    if (onRepaintArea)
-        onRepaintArea (area);
+    requestRepaint (slantwell::localRepaintArea (designArea, designToLocal(), fittedBounds()));
 }
 
 void SlantwellEditor::layoutContent (juce::Rectangle<int>)
@@ -278,11 +337,16 @@ void SlantwellEditor::layoutContent (juce::Rectangle<int>)
     markArea = scaledRect ("mark", {500.0f, 106.0f, 96.0f, 44.0f});
 }
 
+void SlantwellEditor::artChanged()
+{
+    releaseRenderCaches(); // the art's images were let go: so go the pictures made from them
+}
+
 void SlantwellEditor::releaseRenderCaches()
 {
-    sceneBuffer = {};
-    composeArea.clear();
-    composeBounds = {};
+    compositor.release();
+    layers.clear();
+    layers.shrink_to_fit();
     wheelCache = {};
     wheelStore = {};
     wheelRenderer = {};
@@ -314,31 +378,76 @@ void SlantwellEditor::paint (juce::Graphics& g)
 
 void SlantwellEditor::paintScene (juce::Graphics& g)
 {
-    // The face and the moving layers composed in device pixels over the area this paint covers,
-    // then drawn at identity; the layers above them drawn by the context.
+    // The scene kept in device pixels, its stale tiles composed where this paint shows them, drawn
+    // at identity; the hole and the handle drawn above it by the context.
     const auto p = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto& face = faceImage (p);
 
     if (face.isValid())
     {
-        if (sceneBuffer.getBounds() != face.getBounds())
-            sceneBuffer = juce::Image (juce::Image::ARGB, face.getWidth(), face.getHeight(), false,
-                                       juce::SoftwareImageType());
-
-        findComposeArea (g, p);
-
-        for (const auto& r : composeArea)
-            qx::copyPixels (sceneBuffer, face, r);
-
-        composeScene (p);
-
-        if (! composeArea.isEmpty())
+        if (! compositor.isFor (face, p) || sceneTransform != designToLocal())
         {
-            // Only the composed pixels: the rest of the buffer holds whatever earlier paints left.
-            juce::Graphics::ScopedSaveState state (g);
-            g.reduceClipRegion ((composeBounds.toFloat() / p).getSmallestIntegerContainer());
-            g.drawImageTransformed (sceneBuffer, juce::AffineTransform::scale (1.0f / p));
+            compositor.reset (face, p, tileSizeFor (p));
+            sceneTransform = designToLocal();
         }
+
+        const auto device = (g.getClipBounds().getIntersection (getLocalBounds()).toFloat() * p)
+                                .getSmallestIntegerContainer();
+
+        if (compositor.hasStaleTiles())
+        {
+            prepareLayers (p);
+            compositor.composeStale (
+                device,
+                [&g, p] (juce::Rectangle<int> tile)
+                { return g.clipRegionIntersects ((tile.toFloat() / p).getSmallestIntegerContainer()); },
+                layers);
+            layers.clear();
+        }
+
+        // The areas this editor asked for, one by one, each then taken out of the clip, and what
+        // is left (areas the framework added) in one go, each as the part of the buffer it covers:
+        // the framework clips a drawing against the whole target first, which for a region of many
+        // small rectangles costs far more than the drawing. A part is drawn at its place only where
+        // the translation comes out whole in device pixels (scales that are powers of two);
+        // elsewhere the whole buffer is drawn.
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            const auto exact = std::exp2 (std::round (std::log2 (p))) == p;
+            auto show = [&] (juce::Rectangle<int> local)
+            {
+                const auto part = (local.toFloat() * p)
+                                      .getSmallestIntegerContainer()
+                                      .getIntersection (compositor.image().getBounds());
+                if (! exact)
+                    g.drawImageTransformed (compositor.image(), juce::AffineTransform::scale (1.0f / p));
+                else if (! part.isEmpty())
+                    g.drawImageTransformed (
+                        compositor.image().getClippedImage (part),
+                        juce::AffineTransform::translation ((float) part.getX(), (float) part.getY())
+                            .scaled (1.0f / p));
+            };
+
+            if (exact && asked.size() < maxAskedAreas)
+                for (auto r : asked)
+                {
+                    if (! g.clipRegionIntersects (r))
+                        continue;
+                    {
+                        juce::Graphics::ScopedSaveState piece (g);
+                        g.reduceClipRegion (r);
+                        show (r);
+                    }
+                    g.excludeClipRegion (r);
+                }
+
+            const auto rest = g.getClipBounds().getIntersection (getLocalBounds());
+            if (! rest.isEmpty())
+                show (rest);
+        }
+
+        asked.clearQuick();
+        paintedSinceTick = true;
     }
 
     const auto& geo = bedGeometry;
@@ -359,96 +468,44 @@ void SlantwellEditor::paintScene (juce::Graphics& g)
     drawLayer (g, "handle", holeOffset, geo.layout.handle);
 }
 
-void SlantwellEditor::findComposeArea (const juce::Graphics& g, float p)
+int SlantwellEditor::tileSizeFor (float p) const
 {
-    composeArea.clearQuick();
-    composeBounds = {};
-
-    const auto device = (g.getClipBounds().getIntersection (getLocalBounds()).toFloat() * p)
-                            .getSmallestIntegerContainer()
-                            .getIntersection (sceneBuffer.getBounds());
-    if (device.isEmpty())
-        return;
-
-    // Tiles on a fixed grid of the buffer, about 20 design pixels wide; a tile is composed whole
-    // when the clip region touches the local pixels it lies in. Runs of tiles along a row make one
-    // rectangle, which grows downwards while the rows below repeat it.
-    const auto tile = juce::jlimit (16, 128, juce::roundToInt (20.0f * contentScale() * p));
-    const auto top = device.getY() / tile * tile, left = device.getX() / tile * tile;
-
-    for (int y = top; y < device.getBottom(); y += tile)
-    {
-        auto runStart = -1;
-        for (int x = left;; x += tile)
-        {
-            const auto inside = x < device.getRight();
-            const auto cell = juce::Rectangle<int> (x, y, tile, tile).getIntersection (device);
-            const auto touched =
-                inside && g.clipRegionIntersects ((cell.toFloat() / p).getSmallestIntegerContainer());
-
-            if (touched && runStart < 0)
-                runStart = x;
-
-            if (! touched && runStart >= 0)
-            {
-                const auto run = juce::Rectangle<int>::leftTopRightBottom (runStart, y, x, y + tile)
-                                     .getIntersection (device);
-                runStart = -1;
-
-                bool grown = false;
-                for (auto& r : composeArea)
-                    if (r.getX() == run.getX() && r.getRight() == run.getRight() &&
-                        r.getBottom() == run.getY())
-                    {
-                        r.setBottom (run.getBottom());
-                        grown = true;
-                        break;
-                    }
-                if (! grown)
-                    composeArea.add (run);
-                composeBounds = composeBounds.isEmpty() ? run : composeBounds.getUnion (run);
-            }
-
-            if (! inside)
-                break;
-        }
-    }
+    // About 11 design pixels: 16 device pixels at 1.5 device pixels per design pixel.
+    return juce::jlimit (8, 64, juce::roundToInt (32.0f / 3.0f * contentScale() * p));
 }
 
-void SlantwellEditor::composeScene (float p)
+void SlantwellEditor::prepareLayers (float p)
 {
-    if (composeArea.isEmpty())
-        return;
-
     static const char* const legNames[] = {"leg0", "leg1", "leg2", "leg3"};
     static const char* const legInnerNames[] = {"leg0Inner", "leg1Inner", "leg2Inner", "leg3Inner"};
     static const char* const faceNames[] = {"face0", "face1", "face2", "face3", "face4", "face5"};
 
+    layers.clear();
     const auto& geo = bedGeometry;
     const auto& l = geo.layout;
     const auto t = scene.drawnTilt;
     const auto bag = scene.drawnBagAngle;
     const auto bed = geo.bedTransform (t);
 
-    composeLayer ("tube", geo.tubeTransform (t, bag), l.tube, p);
-    composeLayer ("bag", geo.bagTransform (bag), l.bag, p);
+    addLayer ("tube", geo.tubeTransform (t, bag), l.tube, p);
+    addLayer ("bag", geo.bagTransform (bag), l.bag, p);
 
     for (int i = 0; i < 4; ++i)
         if (geo.legLifted (i, t))
-            composeLayer (legInnerNames[i], geo.legInnerTransform (i, t), l.legInner[(size_t) i], p);
+            addLayer (legInnerNames[i], geo.legInnerTransform (i, t), l.legInner[(size_t) i], p);
 
-    composeLayer ("bed", bed, l.bed, p);
-    composeLayer (faceNames[juce::jlimit (0, 5, scene.drawnFace)], bed, l.face, p);
+    addLayer ("bed", bed, l.bed, p);
+    addLayer (faceNames[juce::jlimit (0, 5, scene.drawnFace)], bed, l.face, p);
 
     for (int i = 0; i < 4; ++i)
-        composeLayer (legNames[i], geo.legTransform (i, t), l.leg[(size_t) i], p);
+        addLayer (legNames[i], geo.legTransform (i, t), l.leg[(size_t) i], p);
 
-    composeLayer ("stand", {}, l.stand, p); // above the legs, clear of the wheel
-    composeWheel (p);
+    addLayer ("stand", {}, l.stand, p); // above the legs, clear of the wheel
+    addWheel (p);
 }
 
-void SlantwellEditor::composeLayer (const char* imageName, const juce::AffineTransform& transform,
-                                    juce::Rectangle<float> r, float p)
+void SlantwellEditor::addLayer (const char* imageName, const juce::AffineTransform& transform,
+                                juce::Rectangle<float> r, float p)
 {
     auto* image = art.store != nullptr ? art.store->image (imageName) : nullptr;
 
@@ -467,17 +524,10 @@ void SlantwellEditor::composeLayer (const char* imageName, const juce::AffineTra
                               .followedBy (transform)
                               .followedBy (designToLocal())
                               .scaled (p);
-    const qx::TransformedDrawer drawer (source, toDevice, &image->extentsFor (scale));
-    const auto bounds = drawer.bounds();
-    if (! composeBounds.intersects (bounds))
-        return;
-
-    const juce::Image::BitmapData pixels (sceneBuffer, juce::Image::BitmapData::readWrite);
-    for (const auto& area : composeArea)
-        drawer.blendInto (pixels, area);
+    layers.push_back ({qx::TransformedDrawer (source, toDevice, &image->extentsFor (scale)), {}, {}});
 }
 
-void SlantwellEditor::composeWheel (float p)
+void SlantwellEditor::addWheel (float p)
 {
     const auto t = scene.drawnTilt;
     const auto frame = slantwell::chooseWheelFrame (t, bedGeometry.layout.frameTurn, frameBlendWidth);
@@ -485,17 +535,14 @@ void SlantwellEditor::composeWheel (float p)
 
     if (frame.exactlyOnFrame())
     {
-        composeLayer (slantwell::wheelFrameName (frame.nearest).toRawUTF8(), shift,
-                      bedGeometry.layout.wheelFrames, p);
+        addLayer (slantwell::wheelFrameName (frame.nearest).toRawUTF8(), shift,
+                  bedGeometry.layout.wheelFrames, p);
         return;
     }
 
     updateWheelCache (frame, p);
-    if (! wheelCache.isValid() || ! composeBounds.intersects (wheelCacheBox))
-        return;
-
-    for (const auto& area : composeArea)
-        qx::blendImageInto (sceneBuffer, area, wheelCache, wheelCacheBox.getPosition());
+    if (wheelCache.isValid())
+        layers.push_back ({qx::TransformedDrawer ({}, {}), wheelCache, wheelCacheBox.getPosition()});
 }
 
 void SlantwellEditor::drawLayer (juce::Graphics& g, const juce::String& imageName,
@@ -571,6 +618,7 @@ void SlantwellEditor::updateWheelCache (const slantwell::WheelFrameChoice& frame
     if (wheelCache.getWidth() != box.getWidth() || wheelCache.getHeight() != box.getHeight())
         wheelCache = wheelStore.getClippedImage ({box.getWidth(), box.getHeight()});
 
+    ++wheelRenders;
     const auto n = slantwell::supersampleFactor (std::sqrt (absDeterminant (m1)));
     const auto nearest = wheelFrameSource (frame.nearest, m1);
 

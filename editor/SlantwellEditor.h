@@ -6,6 +6,7 @@
 #include "artkit/LookAndFeel.h"
 #include "editor/BedGeometry.h"
 #include "editor/SceneAnimation.h"
+#include "editor/SceneCompositor.h"
 #include "editor/WheelFrames.h"
 #include "processor/SlantwellProcessor.h"
 
@@ -71,6 +72,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void layoutContent (juce::Rectangle<int> content) override;
+    void artChanged() override;
 
     /** The product's resource table: 114 identifiers, the scene pictures, the panel and logo. */
     static qx::ArtSource productArt();
@@ -109,13 +111,15 @@ private:
     float normalisedTilt() const;
 
     void paintScene (juce::Graphics&);
-    /** The device pixels of the scene buffer this paint must compose: tiles of the clip's bounds
-        that the clip region touches, merged into rectangles (into composeArea). */
-    void findComposeArea (const juce::Graphics&, float physicalScale);
-    void composeScene (float physicalScale);
-    void composeLayer (const char* imageName, const juce::AffineTransform& transform,
-                       juce::Rectangle<float> rect, float physicalScale);
-    void composeWheel (float physicalScale);
+    /** Shows what a tick moved: the local areas it changed (tickAreas) and the hole and handle's. */
+    void showMoves (juce::Rectangle<int> handleArea);
+    void requestRepaint (juce::Rectangle<int> localArea);
+    /** The scene's layers at the drawn state, in order, for the compositor (into layers). */
+    void prepareLayers (float physicalScale);
+    void addLayer (const char* imageName, const juce::AffineTransform& transform, juce::Rectangle<float> rect,
+                   float physicalScale);
+    void addWheel (float physicalScale);
+    int tileSizeFor (float physicalScale) const;
     void drawLayer (juce::Graphics&, const juce::String& imageName, const juce::AffineTransform& transform,
                     juce::Rectangle<float> rect);
     void updateWheelCache (const slantwell::WheelFrameChoice& frame, float physicalScale);
@@ -152,12 +156,16 @@ private:
     float wheelCacheScale = 0.0f;
     juce::AffineTransform wheelCacheTransform;
     float frameBlendWidth = 1.0f; // degrees before the midpoint over which two frames mix
+    int wheelRenders = 0;         // times the wheel has been rendered
 
-    // The scene in device pixels: the face's picture with the moving layers composed over it,
-    // where a paint needs them; the layers above (stand, hole, handle) are drawn by the context.
-    juce::Image sceneBuffer;
-    juce::Array<juce::Rectangle<int>> composeArea; // device pixels composed by the paint in progress
-    juce::Rectangle<int> composeBounds;            // their bounding box
+    // The scene in device pixels, kept between paints: the face's picture with the moving layers
+    // composed over it; the layers above (hole, handle) are drawn by the context.
+    slantwell::SceneCompositor compositor;
+    slantwell::SceneCompositor::Layers layers;
+    juce::AffineTransform sceneTransform;        // the design-to-local transform it was made for
+    bool paintedSinceTick = false;               // a paint has shown what the last tick moved
+    juce::Array<juce::Rectangle<int>> tickAreas; // local areas the tick in progress moved
+    juce::Array<juce::Rectangle<int>> asked;     // local areas asked to be repainted since the last paint
 
     Timed animationTimer;
 

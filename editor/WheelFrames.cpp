@@ -146,36 +146,6 @@ void crossFade (juce::Image& a, const juce::Image& b, float w)
 //==============================================================================
 namespace
 {
-// Adds the supersampled pixels of row into the block sums of their columns (n to a block, 4
-// channels of 16 bits a pixel, at most 16 x 255) and clears them again; big columns [begin, end).
-void addToBlocks (juce::uint8* row, juce::uint16* sums, int begin, int end, int n) noexcept
-{
-    const auto first = begin / n, last = (end + n - 1) / n; // the scratch is clear beyond the span
-
-    for (int x = first; x < last; ++x)
-    {
-        const auto* p = row + x * n * 4;
-        auto* s = sums + x * 4;
-#if defined(__SSE2__)
-        const auto zero = _mm_setzero_si128();
-        auto acc = _mm_loadl_epi64 ((const __m128i*) s);
-        for (int i = 0; i < n; ++i)
-        {
-            juce::uint32 v;
-            std::memcpy (&v, p + i * 4, sizeof (v));
-            acc = _mm_add_epi16 (acc, _mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) v), zero));
-        }
-        _mm_storel_epi64 ((__m128i*) s, acc);
-#else
-        for (int i = 0; i < n; ++i)
-            for (int c = 0; c < 4; ++c)
-                s[c] = (juce::uint16) (s[c] + p[i * 4 + c]);
-#endif
-    }
-
-    std::memset (row + first * n * 4, 0, (size_t) ((last - first) * n * 4));
-}
-
 // The rounded mean of an n x n block sum, as boxReduce gives it: (sum + n x n / 2) / (n x n).
 inline unsigned blockMean (unsigned sum, int n) noexcept
 {
@@ -196,8 +166,6 @@ void WheelFrameRenderer::render (juce::Image& out, juce::Rectangle<float> frameR
     const auto frames = b != nullptr ? 2 : 1;
     const auto bigWidth = width * n;
 
-    if (scratch.size() < (size_t) bigWidth * 4)
-        scratch.assign ((size_t) bigWidth * 4, 0);
     for (auto& s : sums)
         if (s.size() < (size_t) width * 4)
             s.assign ((size_t) width * 4, 0);
@@ -222,10 +190,9 @@ void WheelFrameRenderer::render (juce::Image& out, juce::Rectangle<float> frameR
         for (int j = 0; j < n; ++j)
             for (int k = 0; k < frames; ++k)
             {
-                const auto span = drawers[k].blendRow (scratch.data(), y * n + j, 0, bigWidth);
+                const auto span = drawers[k].accumulateRow (sums[k].data(), n, y * n + j, 0, bigWidth);
                 if (span.isEmpty())
                     continue;
-                addToBlocks (scratch.data(), sums[k].data(), span.getStart(), span.getEnd(), n);
                 const juce::Range<int> columns (span.getStart() / n, (span.getEnd() + n - 1) / n);
                 touched = touched.isEmpty() ? columns : touched.getUnionWith (columns);
             }
@@ -297,6 +264,6 @@ void WheelFrameRenderer::render (juce::Image& out, juce::Rectangle<float> frameR
 
 size_t WheelFrameRenderer::bytes() const noexcept
 {
-    return scratch.size() + (sums[0].size() + sums[1].size()) * sizeof (juce::uint16);
+    return (sums[0].size() + sums[1].size()) * sizeof (juce::uint16);
 }
 } // namespace slantwell

@@ -51,10 +51,9 @@ void boxReduce (const juce::Image& big, juce::Image& out, int n);
 void crossFade (juce::Image& a, const juce::Image& b, float w);
 
 /** The pixels renderFrameImage gives for one frame, or crossFade gives for two, made in one pass
-    with buffers kept from call to call: each supersampled row is drawn into a one-row scratch and
-    summed into its n x n blocks, and each row of block means, of one frame or of two mixed, is
-    written out; the supersampled image is never held whole, and the clear parts of the pictures
-    are skipped. */
+    with buffers kept from call to call: each supersampled row is drawn straight into the sums of
+    its n x n blocks, and each row of block means, of one frame or of two mixed, is written out;
+    the supersampled image is never held, and the clear parts of the pictures are skipped. */
 class WheelFrameRenderer
 {
 public:
@@ -74,7 +73,6 @@ public:
     size_t bytes() const noexcept;
 
 private:
-    std::vector<juce::uint8> scratch;
     std::vector<juce::uint16> sums[2];
 };
 } // namespace slantwell

@@ -24,6 +24,7 @@ struct SlantwellEditorProbe
     float wheelCacheScale() const { return e.wheelCacheScale; }
     juce::AffineTransform wheelCacheTransform() const { return e.wheelCacheTransform; }
     float frameBlendWidth() const { return e.frameBlendWidth; }
+    int wheelRenders() const { return e.wheelRenders; }
     juce::AffineTransform designToLocal() const { return e.designToLocal(); }
 
     // Every picture and buffer the editor keeps for painting: the face, the scene buffer, the
@@ -34,12 +35,21 @@ struct SlantwellEditorProbe
         e.releaseRenderCaches();
     }
 
+    // The pictures the editor renders and keeps (the face's and the wheel's), not its working
+    // buffers: the next paint draws them from the art again.
+    void dropPictureCaches()
+    {
+        e.faceCache.clear();
+        e.wheelCache = {};
+        e.wheelStore = {};
+        e.wheelCacheTilt = 99.0f;
+    }
+
     size_t renderCacheBytes() const
     {
         auto bytesOf = [] (const juce::Image& img)
         { return img.isValid() ? (size_t) img.getWidth() * (size_t) img.getHeight() * 4 : 0; };
-        return e.faceCache.bytes() + bytesOf (e.sceneBuffer) + bytesOf (e.wheelStore) +
-               e.wheelRenderer.bytes();
+        return e.faceCache.bytes() + e.compositor.bytes() + bytesOf (e.wheelStore) + e.wheelRenderer.bytes();
     }
 
     juce::Image renderWheelFrame (const juce::String& name, const juce::AffineTransform& m,
