@@ -234,16 +234,13 @@ void SlantwellEditor::tick (float dt)
     { return slantwell::localRepaintArea (design, toLocal, fittedBounds()); };
 
     tickAreas.clearQuick();
-    juce::Rectangle<int> handleArea;
 
     if (repaints.sceneChanged)
     {
         const auto before = bedGeometry.tiltLayerBounds (oldTilt, oldBag);
         const auto after = bedGeometry.tiltLayerBounds (scene.drawnTilt, oldBag);
-        for (size_t i = 0; i + 1 < before.size(); ++i)
+        for (size_t i = 0; i < before.size(); ++i)
             tickAreas.add (local (slantwell::unionSkippingEmpty (before[i], after[i])));
-        // The hole with the handle, drawn above the scene.
-        handleArea = local (slantwell::unionSkippingEmpty (before.back(), after.back()));
     }
 
     updateWheelBounds();
@@ -257,11 +254,11 @@ void SlantwellEditor::tick (float dt)
     }
 
     tickAreas.removeIf ([] (juce::Rectangle<int> r) { return r.isEmpty(); });
-    if (! tickAreas.isEmpty() || ! handleArea.isEmpty())
-        showMoves (handleArea);
+    if (! tickAreas.isEmpty())
+        showMoves();
 }
 
-void SlantwellEditor::showMoves (juce::Rectangle<int> handleArea)
+void SlantwellEditor::showMoves()
 {
     // While paints keep up with the ticks, the moved tiles are composed now and only those whose
     // pixels changed are repainted; otherwise they are left stale for the paint, which composes
@@ -269,20 +266,15 @@ void SlantwellEditor::showMoves (juce::Rectangle<int> handleArea)
     const auto keepingUp = paintedSinceTick && compositor.isValid() && sceneTransform == designToLocal();
     paintedSinceTick = false;
     const auto p = compositor.scale();
-    auto toDevice = [p] (juce::Rectangle<int> r) { return (r.toFloat() * p).getSmallestIntegerContainer(); };
 
     if (compositor.isValid())
-    {
         for (auto r : tickAreas)
-            compositor.markStale (toDevice (r));
-        compositor.markStale (toDevice (handleArea));
-    }
+            compositor.markStale ((r.toFloat() * p).getSmallestIntegerContainer());
 
     if (! keepingUp)
     {
         for (auto r : tickAreas)
             requestRepaint (r);
-        requestRepaint (handleArea);
         return;
     }
 
@@ -295,8 +287,6 @@ void SlantwellEditor::showMoves (juce::Rectangle<int> handleArea)
             requestRepaint (changed.getIntersection (r));
     }
     layers.clear();
-
-    requestRepaint (handleArea); // the hole and handle are drawn by the context, above the scene
 }
 
 void SlantwellEditor::requestRepaint (juce::Rectangle<int> area)
@@ -347,6 +337,8 @@ void SlantwellEditor::releaseRenderCaches()
     compositor.release();
     layers.clear();
     layers.shrink_to_fit();
+    handleCache = {};
+    handleCacheTilt = 99.0f;
     wheelCache = {};
     wheelStore = {};
     wheelRenderer = {};
@@ -379,7 +371,7 @@ void SlantwellEditor::paint (juce::Graphics& g)
 void SlantwellEditor::paintScene (juce::Graphics& g)
 {
     // The scene kept in device pixels, its stale tiles composed where this paint shows them, drawn
-    // at identity; the hole and the handle drawn above it by the context.
+    // at identity.
     const auto p = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto& face = faceImage (p);
 
@@ -449,23 +441,6 @@ void SlantwellEditor::paintScene (juce::Graphics& g)
         asked.clearQuick();
         paintedSinceTick = true;
     }
-
-    const auto& geo = bedGeometry;
-    const auto t = scene.drawnTilt;
-    const auto holeOffset = geo.holeOffset (t);
-
-    if (g.clipRegionIntersects (
-            geo.handleBounds (t).transformedBy (designToLocal()).getSmallestIntegerContainer()))
-    {
-        // The hole shows only inside the rim.
-        juce::Graphics::ScopedSaveState state (g);
-        juce::Path rim;
-        rim.addEllipse (geo.layout.wheelRim);
-        g.reduceClipRegion (rim, geo.wheelShift (t).followedBy (designToLocal()));
-        drawLayer (g, "hole", holeOffset, geo.layout.hole);
-    }
-
-    drawLayer (g, "handle", holeOffset, geo.layout.handle);
 }
 
 int SlantwellEditor::tileSizeFor (float p) const
@@ -502,6 +477,10 @@ void SlantwellEditor::prepareLayers (float p)
 
     addLayer ("stand", {}, l.stand, p); // above the legs, clear of the wheel
     addWheel (p);
+
+    updateHandleCache (p);
+    if (handleCache.isValid())
+        layers.push_back ({qx::TransformedDrawer ({}, {}), handleCache, handleCacheBox.getPosition()});
 }
 
 void SlantwellEditor::addLayer (const char* imageName, const juce::AffineTransform& transform,
@@ -543,6 +522,46 @@ void SlantwellEditor::addWheel (float p)
     updateWheelCache (frame, p);
     if (wheelCache.isValid())
         layers.push_back ({qx::TransformedDrawer ({}, {}), wheelCache, wheelCacheBox.getPosition()});
+}
+
+void SlantwellEditor::updateHandleCache (float p)
+{
+    const auto t = scene.drawnTilt;
+    const auto toLocal = designToLocal();
+
+    if (handleCacheTilt == t && handleCacheScale == p && handleCacheTransform == toLocal)
+        return;
+
+    handleCacheTilt = t;
+    handleCacheScale = p;
+    handleCacheTransform = toLocal;
+
+    const auto& geo = bedGeometry;
+    const auto box =
+        (geo.handleBounds (t).transformedBy (toLocal) * p).getSmallestIntegerContainer().expanded (1);
+    handleCacheBox = box;
+
+    if (handleCache.getWidth() < box.getWidth() || handleCache.getHeight() < box.getHeight())
+        handleCache = juce::Image (juce::Image::ARGB, box.getWidth() + 8, box.getHeight() + 8, true,
+                                   juce::SoftwareImageType());
+    else
+        handleCache.clear (handleCache.getBounds());
+
+    // Drawn by the framework in local coordinates at the device scale, whole each time, so its
+    // pixels do not depend on what part of the window a paint covers.
+    juce::Graphics g (handleCache);
+    g.addTransform (juce::AffineTransform::translation ((float) -box.getX(), (float) -box.getY()));
+    g.addTransform (juce::AffineTransform::scale (p));
+    const auto holeOffset = geo.holeOffset (t);
+    {
+        // The hole shows only inside the rim.
+        juce::Graphics::ScopedSaveState state (g);
+        juce::Path rim;
+        rim.addEllipse (geo.layout.wheelRim);
+        g.reduceClipRegion (rim, geo.wheelShift (t).followedBy (toLocal));
+        drawLayer (g, "hole", holeOffset, geo.layout.hole);
+    }
+    drawLayer (g, "handle", holeOffset, geo.layout.handle);
 }
 
 void SlantwellEditor::drawLayer (juce::Graphics& g, const juce::String& imageName,

@@ -111,14 +111,17 @@ private:
     float normalisedTilt() const;
 
     void paintScene (juce::Graphics&);
-    /** Shows what a tick moved: the local areas it changed (tickAreas) and the hole and handle's. */
-    void showMoves (juce::Rectangle<int> handleArea);
+    /** Shows what a tick moved: the local areas it changed (tickAreas). */
+    void showMoves();
     void requestRepaint (juce::Rectangle<int> localArea);
     /** The scene's layers at the drawn state, in order, for the compositor (into layers). */
     void prepareLayers (float physicalScale);
     void addLayer (const char* imageName, const juce::AffineTransform& transform, juce::Rectangle<float> rect,
                    float physicalScale);
     void addWheel (float physicalScale);
+    /** The hole (inside the rim) and the handle, drawn above the scene, rendered in device
+        pixels for the drawn tilt. */
+    void updateHandleCache (float physicalScale);
     int tileSizeFor (float physicalScale) const;
     void drawLayer (juce::Graphics&, const juce::String& imageName, const juce::AffineTransform& transform,
                     juce::Rectangle<float> rect);
@@ -158,8 +161,14 @@ private:
     float frameBlendWidth = 1.0f; // degrees before the midpoint over which two frames mix
     int wheelRenders = 0;         // times the wheel has been rendered
 
+    // The hole and the handle in device pixels for one tilt, pixel scale and design-to-local transform.
+    juce::Image handleCache;
+    juce::Rectangle<int> handleCacheBox;
+    float handleCacheTilt = 99.0f, handleCacheScale = 0.0f;
+    juce::AffineTransform handleCacheTransform;
+
     // The scene in device pixels, kept between paints: the face's picture with the moving layers
-    // composed over it; the layers above (hole, handle) are drawn by the context.
+    // composed over it.
     slantwell::SceneCompositor compositor;
     slantwell::SceneCompositor::Layers layers;
     juce::AffineTransform sceneTransform;        // the design-to-local transform it was made for

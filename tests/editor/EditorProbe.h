@@ -25,6 +25,8 @@ struct SlantwellEditorProbe
     juce::AffineTransform wheelCacheTransform() const { return e.wheelCacheTransform; }
     float frameBlendWidth() const { return e.frameBlendWidth; }
     int wheelRenders() const { return e.wheelRenders; }
+    const juce::Image& faceImageForTest (float p) { return e.faceImage (p); }
+    const juce::Image& sceneForTest() { return e.compositor.image(); }
     juce::AffineTransform designToLocal() const { return e.designToLocal(); }
 
     // Every picture and buffer the editor keeps for painting: the face, the scene buffer, the
@@ -43,13 +45,16 @@ struct SlantwellEditorProbe
         e.wheelCache = {};
         e.wheelStore = {};
         e.wheelCacheTilt = 99.0f;
+        e.handleCache = {};
+        e.handleCacheTilt = 99.0f;
     }
 
     size_t renderCacheBytes() const
     {
         auto bytesOf = [] (const juce::Image& img)
         { return img.isValid() ? (size_t) img.getWidth() * (size_t) img.getHeight() * 4 : 0; };
-        return e.faceCache.bytes() + e.compositor.bytes() + bytesOf (e.wheelStore) + e.wheelRenderer.bytes();
+        return e.faceCache.bytes() + e.compositor.bytes() + bytesOf (e.wheelStore) + e.wheelRenderer.bytes() +
+               bytesOf (e.handleCache);
     }
 
     juce::Image renderWheelFrame (const juce::String& name, const juce::AffineTransform& m,
