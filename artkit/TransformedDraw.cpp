@@ -7,6 +7,17 @@
 #include <emmintrin.h>
 #endif
 
+// 256-bit lanes where the processor has them, chosen when drawing: the program itself stays built
+// for the baseline x86-64 instruction set.
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) &&                                       \
+    (defined(__GNUC__) || defined(__clang__))
+#define QX_WIDE_LANES 1
+#include <immintrin.h>
+#define QX_AVX2 __attribute__ ((target ("avx2")))
+#else
+#define QX_WIDE_LANES 0
+#endif
+
 namespace qx
 {
 
@@ -169,6 +180,71 @@ inline __m128i over (__m128i src16, __m128i dst16) noexcept
 }
 #endif
 
+#if QX_WIDE_LANES
+bool wideLanesWanted = true;
+
+bool wideLanes() noexcept
+{
+    static const bool available = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0;
+    }();
+    return available && wideLanesWanted;
+}
+
+// samplePairInside for four pixels at once (taps t0 ... t3), in 256-bit lanes: the same arithmetic,
+// so the same results. f holds the x weights of the four in 16-bit lanes 0-3 and their y weights
+// in lanes 4-7. The channels land in h as pixels 0 and 2 in the low half, 1 and 3 in the high half;
+// false when all sixteen taps are clear.
+QX_AVX2 inline bool sampleFourInside (__m256i& h, const juce::uint8* t0, const juce::uint8* t1,
+                                      const juce::uint8* t2, const juce::uint8* t3, int lineStride,
+                                      __m128i f) noexcept
+{
+    const auto top01 =
+        _mm_unpacklo_epi64 (_mm_loadl_epi64 ((const __m128i*) t0), _mm_loadl_epi64 ((const __m128i*) t1));
+    const auto bottom01 = _mm_unpacklo_epi64 (_mm_loadl_epi64 ((const __m128i*) (t0 + lineStride)),
+                                              _mm_loadl_epi64 ((const __m128i*) (t1 + lineStride)));
+    const auto top23 =
+        _mm_unpacklo_epi64 (_mm_loadl_epi64 ((const __m128i*) t2), _mm_loadl_epi64 ((const __m128i*) t3));
+    const auto bottom23 = _mm_unpacklo_epi64 (_mm_loadl_epi64 ((const __m128i*) (t2 + lineStride)),
+                                              _mm_loadl_epi64 ((const __m128i*) (t3 + lineStride)));
+    const auto any = _mm_or_si128 (_mm_or_si128 (top01, bottom01), _mm_or_si128 (top23, bottom23));
+
+    if (_mm_testz_si128 (any, any))
+        return false;
+
+    const auto full = _mm256_set1_epi16 (256), rounding = _mm256_set1_epi16 (128);
+    const auto fxx = _mm_unpacklo_epi16 (f, f), fyy = _mm_unpackhi_epi16 (f, f);
+    const auto wy01 = _mm256_set_m128i (_mm_shuffle_epi32 (fyy, _MM_SHUFFLE (1, 1, 1, 1)),
+                                        _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (0, 0, 0, 0)));
+    const auto wy23 = _mm256_set_m128i (_mm_shuffle_epi32 (fyy, _MM_SHUFFLE (3, 3, 3, 3)),
+                                        _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (2, 2, 2, 2)));
+    const auto wx01 = _mm_unpacklo_epi32 (fxx, fxx), wx23 = _mm_unpackhi_epi32 (fxx, fxx);
+    const auto wx = _mm256_set_m128i (_mm_unpackhi_epi64 (wx01, wx23), _mm_unpacklo_epi64 (wx01, wx23));
+
+    // Per pixel: its left tap's channels, then its right tap's; pixels 0 and 1 in one register.
+    const auto v01 = _mm256_srli_epi16 (
+        _mm256_add_epi16 (_mm256_add_epi16 (_mm256_mullo_epi16 (_mm256_cvtepu8_epi16 (top01),
+                                                                _mm256_sub_epi16 (full, wy01)),
+                                            _mm256_mullo_epi16 (_mm256_cvtepu8_epi16 (bottom01), wy01)),
+                          rounding),
+        8);
+    const auto v23 = _mm256_srli_epi16 (
+        _mm256_add_epi16 (_mm256_add_epi16 (_mm256_mullo_epi16 (_mm256_cvtepu8_epi16 (top23),
+                                                                _mm256_sub_epi16 (full, wy23)),
+                                            _mm256_mullo_epi16 (_mm256_cvtepu8_epi16 (bottom23), wy23)),
+                          rounding),
+        8);
+
+    const auto left = _mm256_unpacklo_epi64 (v01, v23), right = _mm256_unpackhi_epi64 (v01, v23);
+    h = _mm256_add_epi16 (_mm256_mullo_epi16 (left, _mm256_sub_epi16 (full, wx)),
+                          _mm256_mullo_epi16 (right, wx));
+    h = _mm256_srli_epi16 (_mm256_add_epi16 (h, rounding), 8);
+    return true;
+}
+#endif
+
 // Where drawn pixels go: blended over ARGB pixels of a row...
 struct BlendSink
 {
@@ -199,6 +275,22 @@ struct BlendSink
         const auto d = _mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) load32 (target)), zero);
         const auto v = (juce::uint32) _mm_cvtsi128_si32 (_mm_packus_epi16 (over (h, d), zero));
         std::memcpy (target, &v, sizeof (v));
+    }
+#endif
+
+#if QX_WIDE_LANES
+    // Four pixels from sampleFourInside.
+    QX_AVX2 void addFour (int column, __m256i h) const noexcept
+    {
+        auto* target = line + column * 4;
+        const auto s = _mm256_permute4x64_epi64 (h, _MM_SHUFFLE (3, 1, 2, 0)); // pixels in order
+        const auto d = _mm256_cvtepu8_epi16 (_mm_loadu_si128 ((const __m128i*) target));
+        const auto alpha = _mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (s, alphaShuffle), alphaShuffle);
+        const auto v = _mm256_add_epi16 (
+            s,
+            _mm256_srli_epi16 (_mm256_mullo_epi16 (d, _mm256_sub_epi16 (_mm256_set1_epi16 (256), alpha)), 8));
+        _mm_storeu_si128 ((__m128i*) target,
+                          _mm_packus_epi16 (_mm256_castsi256_si128 (v), _mm256_extracti128_si256 (v, 1)));
     }
 #endif
 };
@@ -239,6 +331,16 @@ struct AccumulateSink
         _mm_storel_epi64 ((__m128i*) a, _mm_add_epi16 (_mm_loadl_epi64 ((const __m128i*) a), h));
     }
 #endif
+
+#if QX_WIDE_LANES
+    QX_AVX2 void addFour (int column, __m256i h) const noexcept
+    {
+        const auto lo = _mm256_castsi256_si128 (h),
+                   hi = _mm256_extracti128_si256 (h, 1); // pixels 0, 2 and 1, 3
+        addPair (column, _mm_unpacklo_epi64 (lo, hi));
+        addPair (column + 2, _mm_unpackhi_epi64 (lo, hi));
+    }
+#endif
 };
 } // namespace
 
@@ -251,20 +353,21 @@ RowExtents RowExtents::of (const juce::Image& picture)
     const juce::Image::BitmapData data (picture, juce::Image::BitmapData::readOnly);
     r.first.assign ((size_t) data.height, data.width);
     r.last.assign ((size_t) data.height, -1);
-    r.blockColumns = (data.width + blockSize - 1) >> blockShift;
-    r.blocks.assign ((size_t) (r.blockColumns * ((data.height + blockSize - 1) >> blockShift)), 0);
+    r.blockWords = (((data.width + blockSize - 1) >> blockShift) + 63) >> 6;
+    r.blocks.assign ((size_t) (r.blockWords * ((data.height + blockSize - 1) >> blockShift)), 0);
 
     for (int y = 0; y < data.height; ++y)
     {
         const auto* line = data.getLinePointer (y);
-        auto* blockRow = r.blocks.data() + (size_t) ((y >> blockShift) * r.blockColumns);
+        auto* blockRow = r.blocks.data() + (size_t) ((y >> blockShift) * r.blockWords);
         for (int x = 0; x < data.width; ++x)
         {
             if (load32 (line + x * data.pixelStride) != 0)
             {
                 r.first[(size_t) y] = juce::jmin (r.first[(size_t) y], x);
                 r.last[(size_t) y] = x;
-                blockRow[x >> blockShift] = 1;
+                const auto column = x >> blockShift;
+                blockRow[column >> 6] |= juce::uint64 (1) << (column & 63);
             }
         }
     }
@@ -287,8 +390,8 @@ TransformedDrawer::TransformedDrawer (const juce::Image& src, const juce::Affine
 
     const auto blockRows = (height + RowExtents::blockSize - 1) >> RowExtents::blockShift;
     if (extents != nullptr && (int) extents->first.size() == height && (int) extents->last.size() == height &&
-        extents->blockColumns == (width + RowExtents::blockSize - 1) >> RowExtents::blockShift &&
-        extents->blocks.size() == (size_t) (extents->blockColumns * blockRows) && source == src)
+        extents->blockWords == (((width + RowExtents::blockSize - 1) >> RowExtents::blockShift) + 63) >> 6 &&
+        extents->blocks.size() == (size_t) (extents->blockWords * blockRows) && source == src)
         rowExtents = extents;
 
     const juce::Rectangle<float> srcBounds (0.0f, 0.0f, (float) width, (float) height);
@@ -374,84 +477,138 @@ void TransformedDrawer::drawCovered (const Sink& sink, int column, float cy) con
         sink.add (column, p, 255);
 }
 
+inline bool TransformedDrawer::chunkIsClear (int column, int chunkEnd, float sxRow,
+                                             float syRow) const noexcept
+{
+    // The taps of the chunk's columns, with a pixel to spare: the positions are linear in the
+    // column, so its ends bound them.
+    const auto ax = inverse.mat00 * ((float) column + 0.5f) + sxRow - 0.5f;
+    const auto bx = inverse.mat00 * ((float) chunkEnd - 0.5f) + sxRow - 0.5f;
+    const auto ay = inverse.mat10 * ((float) column + 0.5f) + syRow - 0.5f;
+    const auto by = inverse.mat10 * ((float) chunkEnd - 0.5f) + syRow - 0.5f;
+    const auto x0 = juce::jmax (0, floorToInt (juce::jmin (ax, bx)) - 1);
+    const auto x1 = juce::jmin (width - 1, floorToInt (juce::jmax (ax, bx)) + 2);
+    const auto y0 = juce::jmax (0, floorToInt (juce::jmin (ay, by)) - 1);
+    const auto y1 = juce::jmin (height - 1, floorToInt (juce::jmax (ay, by)) + 2);
+    return x0 <= x1 && y0 <= y1 && rowExtents->isClear (x0, y0, x1, y1);
+}
+
+#if defined(__SSE2__)
+// The row's covered middle four pixels a step: source positions in 8.8 fixed point from the pixel
+// centres, computed as drawCovered computes them; groups whose taps all lie inside the picture
+// sampled in vector lanes, chunks of clear blocks skipped whole. Wide: the samples taken four at
+// a time in 256-bit lanes, otherwise two at a time in 128-bit lanes.
+struct TransformedDrawerMiddle
+{
+    template <bool wide, class Sink>
+    static inline __attribute__ ((always_inline)) int draw (const TransformedDrawer& d, const Sink& sink,
+                                                            int begin, int end, float cy) noexcept
+    {
+        const auto sxRow = d.inverse.mat01 * cy + d.inverse.mat02;
+        const auto syRow = d.inverse.mat11 * cy + d.inverse.mat12;
+        const auto m00 = _mm_set1_ps (d.inverse.mat00), m10 = _mm_set1_ps (d.inverse.mat10);
+        const auto rowX = _mm_set1_ps (sxRow), rowY = _mm_set1_ps (syRow), hiRes = _mm_set1_ps (256.0f);
+        const auto half = _mm_set1_epi32 (128), lowByte = _mm_set1_epi32 (255);
+        const auto limitX = _mm_set1_epi32 (d.width - 1), limitY = _mm_set1_epi32 (d.height - 1);
+        const auto below = _mm_set1_epi32 (-1);
+        const auto steps = _mm_setr_ps (0.5f, 1.5f, 2.5f, 3.5f);
+        const auto* pixels = d.pixels;
+        const auto lineStride = d.lineStride;
+
+        auto column = begin;
+        auto clearUntil = begin; // columns before it read only clear pixels
+
+        for (; column + 4 <= end; column += 4)
+        {
+            if (d.rowExtents != nullptr && column >= clearUntil)
+            {
+                const auto chunkEnd = juce::jmin (end, column + chunkWidth);
+                if (d.chunkIsClear (column, chunkEnd, sxRow, syRow))
+                {
+                    column = chunkEnd - 4; // the loop steps on to chunkEnd
+                    continue;
+                }
+                clearUntil = chunkEnd;
+            }
+
+            const auto cx = _mm_add_ps (_mm_cvtepi32_ps (_mm_set1_epi32 (column)), steps);
+            const auto hx = _mm_sub_epi32 (
+                _mm_cvttps_epi32 (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (m00, cx), rowX), hiRes)), half);
+            const auto hy = _mm_sub_epi32 (
+                _mm_cvttps_epi32 (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (m10, cx), rowY), hiRes)), half);
+            const auto ix = _mm_srai_epi32 (hx, 8), iy = _mm_srai_epi32 (hy, 8);
+
+            const auto inside =
+                _mm_and_si128 (_mm_and_si128 (_mm_cmpgt_epi32 (ix, below), _mm_cmplt_epi32 (ix, limitX)),
+                               _mm_and_si128 (_mm_cmpgt_epi32 (iy, below), _mm_cmplt_epi32 (iy, limitY)));
+            if (_mm_movemask_epi8 (inside) != 0xffff)
+            {
+                for (int k = 0; k < 4; ++k)
+                    d.drawCovered (sink, column + k, cy);
+                continue;
+            }
+
+            alignas (16) int xs[4], ys[4];
+            _mm_store_si128 ((__m128i*) xs, ix);
+            _mm_store_si128 ((__m128i*) ys, iy);
+            const juce::uint8* taps[4];
+            for (int k = 0; k < 4; ++k)
+                taps[k] = pixels + (size_t) ys[k] * (size_t) lineStride + (size_t) xs[k] * 4;
+
+            const auto f = _mm_packs_epi32 (_mm_and_si128 (hx, lowByte), _mm_and_si128 (hy, lowByte));
+
+#if QX_WIDE_LANES
+            if constexpr (wide)
+            {
+                __m256i h;
+                if (sampleFourInside (h, taps[0], taps[1], taps[2], taps[3], lineStride, f))
+                    sink.addFour (column, h);
+                continue;
+            }
+#endif
+
+            const auto fxx = _mm_unpacklo_epi16 (f, f), fyy = _mm_unpackhi_epi16 (f, f);
+            __m128i h;
+            if (samplePairInside (h, taps[0], taps[1], lineStride, _mm_unpacklo_epi32 (fxx, fxx),
+                                  _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (0, 0, 0, 0)),
+                                  _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (1, 1, 1, 1))))
+                sink.addPair (column, h);
+            if (samplePairInside (h, taps[2], taps[3], lineStride, _mm_unpackhi_epi32 (fxx, fxx),
+                                  _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (2, 2, 2, 2)),
+                                  _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (3, 3, 3, 3))))
+                sink.addPair (column + 2, h);
+        }
+        return column;
+    }
+
+    template <class Sink>
+    static int drawNarrow (const TransformedDrawer& d, const Sink& sink, int begin, int end,
+                           float cy) noexcept
+    {
+        return draw<false> (d, sink, begin, end, cy);
+    }
+
+#if QX_WIDE_LANES
+    template <class Sink>
+    QX_AVX2 static int drawWide (const TransformedDrawer& d, const Sink& sink, int begin, int end,
+                                 float cy) noexcept
+    {
+        return draw<true> (d, sink, begin, end, cy);
+    }
+#endif
+};
+#endif
+
 template <class Sink>
 void TransformedDrawer::drawMiddle (const Sink& sink, int begin, int end, float cy) const noexcept
 {
     auto column = begin;
 
-#if defined(__SSE2__)
-    // Four pixels a step: source positions in 8.8 fixed point from the pixel centres, computed
-    // as drawCovered computes them, the samples taken in pairs where all taps lie inside.
-    const auto sxRow = inverse.mat01 * cy + inverse.mat02;
-    const auto syRow = inverse.mat11 * cy + inverse.mat12;
-    const auto m00 = _mm_set1_ps (inverse.mat00), m10 = _mm_set1_ps (inverse.mat10);
-    const auto rowX = _mm_set1_ps (sxRow), rowY = _mm_set1_ps (syRow), hiRes = _mm_set1_ps (256.0f);
-    const auto half = _mm_set1_epi32 (128), lowByte = _mm_set1_epi32 (255);
-    const auto limitX = _mm_set1_epi32 (width - 1), limitY = _mm_set1_epi32 (height - 1);
-    const auto below = _mm_set1_epi32 (-1);
-    const auto steps = _mm_setr_ps (0.5f, 1.5f, 2.5f, 3.5f);
-
-    auto clearUntil = begin; // columns before it read only clear pixels
-
-    for (; column + 4 <= end; column += 4)
-    {
-        if (rowExtents != nullptr && column >= clearUntil)
-        {
-            // A chunk of columns whose taps, with a pixel to spare, lie in clear blocks only is
-            // skipped whole; the positions are linear in the column, so its ends bound them.
-            const auto chunkEnd = juce::jmin (end, column + chunkWidth);
-            const auto ax = inverse.mat00 * ((float) column + 0.5f) + sxRow - 0.5f;
-            const auto bx = inverse.mat00 * ((float) chunkEnd - 0.5f) + sxRow - 0.5f;
-            const auto ay = inverse.mat10 * ((float) column + 0.5f) + syRow - 0.5f;
-            const auto by = inverse.mat10 * ((float) chunkEnd - 0.5f) + syRow - 0.5f;
-            const auto x0 = juce::jmax (0, floorToInt (juce::jmin (ax, bx)) - 1);
-            const auto x1 = juce::jmin (width - 1, floorToInt (juce::jmax (ax, bx)) + 2);
-            const auto y0 = juce::jmax (0, floorToInt (juce::jmin (ay, by)) - 1);
-            const auto y1 = juce::jmin (height - 1, floorToInt (juce::jmax (ay, by)) + 2);
-
-            if (x0 <= x1 && y0 <= y1 && rowExtents->isClear (x0, y0, x1, y1))
-            {
-                column = chunkEnd - 4; // the loop steps on to chunkEnd
-                continue;
-            }
-            clearUntil = chunkEnd;
-        }
-
-        const auto cx = _mm_add_ps (_mm_cvtepi32_ps (_mm_set1_epi32 (column)), steps);
-        const auto hx = _mm_sub_epi32 (
-            _mm_cvttps_epi32 (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (m00, cx), rowX), hiRes)), half);
-        const auto hy = _mm_sub_epi32 (
-            _mm_cvttps_epi32 (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (m10, cx), rowY), hiRes)), half);
-        const auto ix = _mm_srai_epi32 (hx, 8), iy = _mm_srai_epi32 (hy, 8);
-
-        const auto inside =
-            _mm_and_si128 (_mm_and_si128 (_mm_cmpgt_epi32 (ix, below), _mm_cmplt_epi32 (ix, limitX)),
-                           _mm_and_si128 (_mm_cmpgt_epi32 (iy, below), _mm_cmplt_epi32 (iy, limitY)));
-        if (_mm_movemask_epi8 (inside) != 0xffff)
-        {
-            for (int k = 0; k < 4; ++k)
-                drawCovered (sink, column + k, cy);
-            continue;
-        }
-
-        alignas (16) int xs[4], ys[4];
-        _mm_store_si128 ((__m128i*) xs, ix);
-        _mm_store_si128 ((__m128i*) ys, iy);
-
-        const auto f = _mm_packs_epi32 (_mm_and_si128 (hx, lowByte), _mm_and_si128 (hy, lowByte));
-        const auto fxx = _mm_unpacklo_epi16 (f, f), fyy = _mm_unpackhi_epi16 (f, f);
-        auto tap = [&] (int k) { return pixels + (size_t) ys[k] * (size_t) lineStride + (size_t) xs[k] * 4; };
-
-        __m128i h;
-        if (samplePairInside (h, tap (0), tap (1), lineStride, _mm_unpacklo_epi32 (fxx, fxx),
-                              _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (0, 0, 0, 0)),
-                              _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (1, 1, 1, 1))))
-            sink.addPair (column, h);
-        if (samplePairInside (h, tap (2), tap (3), lineStride, _mm_unpackhi_epi32 (fxx, fxx),
-                              _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (2, 2, 2, 2)),
-                              _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (3, 3, 3, 3))))
-            sink.addPair (column + 2, h);
-    }
+#if QX_WIDE_LANES
+    column = wideLanes() ? TransformedDrawerMiddle::drawWide (*this, sink, begin, end, cy)
+                         : TransformedDrawerMiddle::drawNarrow (*this, sink, begin, end, cy);
+#elif defined(__SSE2__)
+    column = TransformedDrawerMiddle::drawNarrow (*this, sink, begin, end, cy);
 #endif
 
     for (; column < end; ++column)
@@ -612,6 +769,24 @@ void copyPixels (juce::Image& dest, const juce::Image& src, juce::Rectangle<int>
 
     for (int y = 0; y < area.getHeight(); ++y)
         std::memcpy (d.getLinePointer (y), s.getLinePointer (y), (size_t) (area.getWidth() * d.pixelStride));
+}
+
+void allowWideLanes (bool allowed) noexcept
+{
+#if QX_WIDE_LANES
+    wideLanesWanted = allowed;
+#else
+    juce::ignoreUnused (allowed);
+#endif
+}
+
+bool usesWideLanes() noexcept
+{
+#if QX_WIDE_LANES
+    return wideLanes();
+#else
+    return false;
+#endif
 }
 
 } // namespace qx

@@ -15,8 +15,8 @@ struct RowExtents
     static constexpr int blockShift = 3, blockSize = 1 << blockShift;
 
     std::vector<int> first, last;
-    std::vector<juce::uint8> blocks; // row by row, blockColumns to a row: 1 where any pixel is not clear
-    int blockColumns = 0;
+    std::vector<juce::uint64> blocks; // a bit per block, 1 where any pixel is not clear: row by row,
+    int blockWords = 0; // blockWords words to a row, block column c in bit c % 64 of word c / 64
 
     static RowExtents of (const juce::Image& picture);
     bool isEmpty() const noexcept { return first.empty(); }
@@ -25,10 +25,25 @@ struct RowExtents
         inside the picture) is clear. */
     bool isClear (int x0, int y0, int x1, int y1) const noexcept
     {
-        for (int by = y0 >> blockShift; by <= y1 >> blockShift; ++by)
-            for (int bx = x0 >> blockShift; bx <= x1 >> blockShift; ++bx)
-                if (blocks[(size_t) (by * blockColumns + bx)] != 0)
+        const auto c0 = x0 >> blockShift, c1 = x1 >> blockShift;
+        const auto w0 = c0 >> 6, w1 = c1 >> 6;
+        const auto low = ~juce::uint64 (0) << (c0 & 63), high = ~juce::uint64 (0) >> (63 - (c1 & 63));
+
+        for (auto r = y0 >> blockShift; r <= y1 >> blockShift; ++r)
+        {
+            const auto* row = blocks.data() + (size_t) (r * blockWords);
+            if (w0 == w1)
+            {
+                if ((row[w0] & low & high) != 0)
                     return false;
+                continue;
+            }
+            if ((row[w0] & low) != 0 || (row[w1] & high) != 0)
+                return false;
+            for (auto w = w0 + 1; w < w1; ++w)
+                if (row[w] != 0)
+                    return false;
+        }
         return true;
     }
 };
@@ -77,6 +92,8 @@ private:
     template <class Sink> void drawEdgePixel (const Sink&, int column, float cy) const noexcept;
     template <class Sink> void drawCovered (const Sink&, int column, float cy) const noexcept;
     template <class Sink> void drawMiddle (const Sink&, int begin, int end, float cy) const noexcept;
+    bool chunkIsClear (int column, int chunkEnd, float sxRow, float syRow) const noexcept;
+    friend struct TransformedDrawerMiddle;
 
     juce::Image source;
     const juce::uint8* pixels = nullptr;
@@ -86,6 +103,12 @@ private:
     Edge edges[4];
     juce::Rectangle<int> area;
 };
+
+/** Whether drawings may take their samples in 256-bit vector lanes where the processor has them
+    (they may by default); both ways give the same pixels. For tests and measurements. */
+void allowWideLanes (bool allowed) noexcept;
+/** True when drawings take their samples in 256-bit lanes now. */
+bool usesWideLanes() noexcept;
 
 /** Draws src under srcToDest over the pixels of dest (ARGB) inside clip, as TransformedDrawer does. */
 void drawTransformedInto (juce::Image& dest, juce::Rectangle<int> clip, const juce::Image& src,
