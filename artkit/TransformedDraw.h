@@ -54,7 +54,7 @@ struct RowExtents
     and columns clamped, the outline of the transformed picture antialiased, the result blended over
     the destination. It works on the pixels directly, without JUCE's edge tables and span
     interpolators, skips transparent samples, and handles the fully covered middle of each row four
-    pixels at a time; results agree with JUCE's to about one level.
+    pixels at a time; results agree with JUCE's to within two levels.
 
     What a destination pixel receives depends only on the picture, the transform and the pixel, never
     on the row span or clip it is drawn in, so a picture drawn in pieces equals one drawn whole. The
