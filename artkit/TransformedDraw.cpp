@@ -477,19 +477,35 @@ void TransformedDrawer::drawCovered (const Sink& sink, int column, float cy) con
         sink.add (column, p, 255);
 }
 
-inline bool TransformedDrawer::chunkIsClear (int column, int chunkEnd, float sxRow,
-                                             float syRow) const noexcept
+// The left-tap position of each column of a row in 16.16 fixed point, x and y, stepped column by
+// column: for telling whether a chunk of columns reads clear pixels only (with a pixel to spare
+// either way, which covers the rounding of the step).
+struct TapTrack
 {
-    // The taps of the chunk's columns, with a pixel to spare: the positions are linear in the
-    // column, so its ends bound them.
-    const auto ax = inverse.mat00 * ((float) column + 0.5f) + sxRow - 0.5f;
-    const auto bx = inverse.mat00 * ((float) chunkEnd - 0.5f) + sxRow - 0.5f;
-    const auto ay = inverse.mat10 * ((float) column + 0.5f) + syRow - 0.5f;
-    const auto by = inverse.mat10 * ((float) chunkEnd - 0.5f) + syRow - 0.5f;
-    const auto x0 = juce::jmax (0, floorToInt (juce::jmin (ax, bx)) - 1);
-    const auto x1 = juce::jmin (width - 1, floorToInt (juce::jmax (ax, bx)) + 2);
-    const auto y0 = juce::jmax (0, floorToInt (juce::jmin (ay, by)) - 1);
-    const auto y1 = juce::jmin (height - 1, floorToInt (juce::jmax (ay, by)) + 2);
+    juce::int64 x, y, dx, dy; // at column `at`, and per column
+    int at;
+
+    TapTrack (const juce::AffineTransform& inverse, int column, float cy) noexcept
+        : x (juce::roundToInt (
+              (inverse.mat00 * ((float) column + 0.5f) + inverse.mat01 * cy + inverse.mat02 - 0.5f) *
+              65536.0f)),
+          y (juce::roundToInt (
+              (inverse.mat10 * ((float) column + 0.5f) + inverse.mat11 * cy + inverse.mat12 - 0.5f) *
+              65536.0f)),
+          dx (juce::roundToInt (inverse.mat00 * 65536.0f)), dy (juce::roundToInt (inverse.mat10 * 65536.0f)),
+          at (column)
+    {
+    }
+};
+
+inline bool TransformedDrawer::chunkIsClear (const TapTrack& track, int column, int chunkEnd) const noexcept
+{
+    const auto ax = track.x + (column - track.at) * track.dx, bx = ax + (chunkEnd - 1 - column) * track.dx;
+    const auto ay = track.y + (column - track.at) * track.dy, by = ay + (chunkEnd - 1 - column) * track.dy;
+    const auto x0 = juce::jmax (0, (int) (juce::jmin (ax, bx) >> 16) - 1);
+    const auto x1 = juce::jmin (width - 1, (int) (juce::jmax (ax, bx) >> 16) + 2);
+    const auto y0 = juce::jmax (0, (int) (juce::jmin (ay, by) >> 16) - 1);
+    const auto y1 = juce::jmin (height - 1, (int) (juce::jmax (ay, by) >> 16) + 2);
     return x0 <= x1 && y0 <= y1 && rowExtents->isClear (x0, y0, x1, y1);
 }
 
@@ -517,13 +533,14 @@ struct TransformedDrawerMiddle
 
         auto column = begin;
         auto clearUntil = begin; // columns before it read only clear pixels
+        const TapTrack track (d.inverse, begin, cy);
 
         for (; column + 4 <= end; column += 4)
         {
             if (d.rowExtents != nullptr && column >= clearUntil)
             {
                 const auto chunkEnd = juce::jmin (end, column + chunkWidth);
-                if (d.chunkIsClear (column, chunkEnd, sxRow, syRow))
+                if (d.chunkIsClear (track, column, chunkEnd))
                 {
                     column = chunkEnd - 4; // the loop steps on to chunkEnd
                     continue;
@@ -680,6 +697,23 @@ juce::Range<int> TransformedDrawer::accumulateRow (juce::uint16* sums, int n, in
                                                    int x1) const noexcept
 {
     return n >= 1 ? drawRow (AccumulateSink{sums, n}, y, x0, x1) : juce::Range<int>();
+}
+
+bool TransformedDrawer::touches (juce::Rectangle<int> destArea) const noexcept
+{
+    const auto r = destArea.getIntersection (area);
+    if (r.isEmpty() || pixels == nullptr)
+        return false;
+    if (rowExtents == nullptr)
+        return true;
+
+    // The source pixels under r's corners bound those its pixels sample (the map is affine).
+    const auto s = r.toFloat().transformedBy (inverse);
+    const auto x0 = juce::jlimit (0, width - 1, floorToInt (s.getX()) - 2);
+    const auto x1 = juce::jlimit (0, width - 1, floorToInt (s.getRight()) + 2);
+    const auto y0 = juce::jlimit (0, height - 1, floorToInt (s.getY()) - 2);
+    const auto y1 = juce::jlimit (0, height - 1, floorToInt (s.getBottom()) + 2);
+    return ! rowExtents->isClear (x0, y0, x1, y1);
 }
 
 void TransformedDrawer::blendInto (const juce::Image::BitmapData& dest,

@@ -48,6 +48,8 @@ struct RowExtents
     }
 };
 
+struct TapTrack;
+
 /** A picture (premultiplied ARGB) prepared for drawing under one transform (source pixels to
     destination pixels) into ARGB pixels, as JUCE's software renderer draws a transformed image at
     medium quality: each destination pixel centre sampled bilinearly with 8-bit weights, edge rows
@@ -67,6 +69,16 @@ public:
 
     /** The destination pixels the picture can touch; empty when there is nothing to draw. */
     juce::Rectangle<int> bounds() const noexcept { return area; }
+
+    /** True when some pixel of destArea may be drawn: it meets the bounds and, with the picture's
+        block map, the source pixels it samples (with a pixel to spare) are not all clear. */
+    bool touches (juce::Rectangle<int> destArea) const noexcept;
+
+    /** True when both draw the same picture under the same transform (or both draw nothing). */
+    bool drawsLike (const TransformedDrawer& other) const noexcept
+    {
+        return source == other.source && inverse == other.inverse && area == other.area;
+    }
 
     /** Blends the picture over columns [x0, x1) of destination row y; line points at the row's
         pixel 0 (4 bytes a pixel). Returns the columns it may have changed (empty when none). */
@@ -92,7 +104,7 @@ private:
     template <class Sink> void drawEdgePixel (const Sink&, int column, float cy) const noexcept;
     template <class Sink> void drawCovered (const Sink&, int column, float cy) const noexcept;
     template <class Sink> void drawMiddle (const Sink&, int begin, int end, float cy) const noexcept;
-    bool chunkIsClear (int column, int chunkEnd, float sxRow, float syRow) const noexcept;
+    bool chunkIsClear (const TapTrack&, int column, int chunkEnd) const noexcept;
     friend struct TransformedDrawerMiddle;
 
     juce::Image source;

@@ -64,6 +64,18 @@ void SceneCompositor::markStale (juce::Rectangle<int> deviceArea)
                      (area.getRight() - 1) / tile - area.getX() / tile + 1, (juce::uint8) 1);
 }
 
+void SceneCompositor::markStale (const qx::TransformedDrawer& picture)
+{
+    const auto area = picture.bounds().getIntersection (buffer.getBounds());
+    if (area.isEmpty())
+        return;
+
+    for (int r = area.getY() / tile; r <= (area.getBottom() - 1) / tile; ++r)
+        for (int c = area.getX() / tile; c <= (area.getRight() - 1) / tile; ++c)
+            if (stale[(size_t) (r * columns + c)] == 0 && picture.touches (tileRect (c, r)))
+                stale[(size_t) (r * columns + c)] = 1;
+}
+
 bool SceneCompositor::hasStaleTiles() const noexcept
 {
     return std::find (stale.begin(), stale.end(), (juce::uint8) 1) != stale.end();

@@ -45,6 +45,8 @@ public:
 
     /** Marks the tiles that the device area touches as stale. */
     void markStale (juce::Rectangle<int> deviceArea);
+    /** Marks the tiles in which the picture may draw anything as stale. */
+    void markStale (const qx::TransformedDrawer& picture);
     bool hasStaleTiles() const noexcept;
 
     /** Composes the stale tiles that lie in deviceArea and for which shown (their device

@@ -226,6 +226,7 @@ void SlantwellEditor::tick (float dt)
 
     // Each moved layer repaints where it was and where it goes, not the whole scene's box.
     const auto oldTilt = scene.drawnTilt, oldBag = scene.drawnBagAngle;
+    const DrawnState before{scene.drawnTilt, scene.drawnBagAngle, scene.drawnFace};
     const auto repaints =
         scene.step (dt, peak, processorRef.blockCounter.load(), normalisedTilt(), bedGeometry);
 
@@ -234,45 +235,65 @@ void SlantwellEditor::tick (float dt)
     { return slantwell::localRepaintArea (design, toLocal, fittedBounds()); };
 
     tickAreas.clearQuick();
+    movedPictureAreas.clearQuick();
 
     if (repaints.sceneChanged)
     {
-        const auto before = bedGeometry.tiltLayerBounds (oldTilt, oldBag);
-        const auto after = bedGeometry.tiltLayerBounds (scene.drawnTilt, oldBag);
-        for (size_t i = 0; i < before.size(); ++i)
-            tickAreas.add (local (slantwell::unionSkippingEmpty (before[i], after[i])));
+        const auto was = bedGeometry.tiltLayerBounds (oldTilt, oldBag);
+        const auto is = bedGeometry.tiltLayerBounds (scene.drawnTilt, oldBag);
+        for (size_t i = 0; i < was.size(); ++i)
+            tickAreas.add (local (slantwell::unionSkippingEmpty (was[i], is[i])));
+        for (size_t i = was.size() - 2; i < was.size(); ++i) // the wheel, the hole with the handle
+            movedPictureAreas.add (local (slantwell::unionSkippingEmpty (was[i], is[i])));
     }
 
     updateWheelBounds();
 
     if (repaints.bagMoved)
     {
-        const auto before = bedGeometry.swingLayerBounds (scene.drawnTilt, oldBag);
-        const auto after = bedGeometry.swingLayerBounds (scene.drawnTilt, scene.drawnBagAngle);
-        for (size_t i = 0; i < before.size(); ++i)
-            tickAreas.add (local (slantwell::unionSkippingEmpty (before[i], after[i])));
+        const auto was = bedGeometry.swingLayerBounds (scene.drawnTilt, oldBag);
+        const auto is = bedGeometry.swingLayerBounds (scene.drawnTilt, scene.drawnBagAngle);
+        for (size_t i = 0; i < was.size(); ++i)
+            tickAreas.add (local (slantwell::unionSkippingEmpty (was[i], is[i])));
     }
 
     tickAreas.removeIf ([] (juce::Rectangle<int> r) { return r.isEmpty(); });
     if (! tickAreas.isEmpty())
-        showMoves();
+        showMoves (before);
 }
 
-void SlantwellEditor::showMoves()
+void SlantwellEditor::showMoves (const DrawnState& before)
 {
-    // While paints keep up with the ticks, the moved tiles are composed now and only those whose
-    // pixels changed are repainted; otherwise they are left stale for the paint, which composes
-    // them where it shows them, and the moved areas are repainted whole.
+    // The tiles where a moved layer draws anything, before or now, go stale (the wheel and the
+    // handle: their areas). While paints keep up with the ticks they are composed now and only
+    // those whose pixels changed are repainted; otherwise they are left for the paint, which
+    // composes them where it shows them, and the moved areas are repainted whole.
     const auto keepingUp = paintedSinceTick && compositor.isValid() && sceneTransform == designToLocal();
     paintedSinceTick = false;
     const auto p = compositor.scale();
 
     if (compositor.isValid())
-        for (auto r : tickAreas)
+    {
+        layersBefore.clear();
+        layers.clear();
+        addPictureLayers (layersBefore, before, p);
+        addPictureLayers (layers, {scene.drawnTilt, scene.drawnBagAngle, scene.drawnFace}, p);
+
+        for (size_t i = 0; i < layers.size(); ++i)
+            if (! layers[i].picture.drawsLike (layersBefore[i].picture))
+            {
+                compositor.markStale (layersBefore[i].picture);
+                compositor.markStale (layers[i].picture);
+            }
+
+        for (auto r : movedPictureAreas)
             compositor.markStale ((r.toFloat() * p).getSmallestIntegerContainer());
+        layersBefore.clear();
+    }
 
     if (! keepingUp)
     {
+        layers.clear();
         for (auto r : tickAreas)
             requestRepaint (r);
         return;
@@ -451,31 +472,8 @@ int SlantwellEditor::tileSizeFor (float p) const
 
 void SlantwellEditor::prepareLayers (float p)
 {
-    static const char* const legNames[] = {"leg0", "leg1", "leg2", "leg3"};
-    static const char* const legInnerNames[] = {"leg0Inner", "leg1Inner", "leg2Inner", "leg3Inner"};
-    static const char* const faceNames[] = {"face0", "face1", "face2", "face3", "face4", "face5"};
-
     layers.clear();
-    const auto& geo = bedGeometry;
-    const auto& l = geo.layout;
-    const auto t = scene.drawnTilt;
-    const auto bag = scene.drawnBagAngle;
-    const auto bed = geo.bedTransform (t);
-
-    addLayer ("tube", geo.tubeTransform (t, bag), l.tube, p);
-    addLayer ("bag", geo.bagTransform (bag), l.bag, p);
-
-    for (int i = 0; i < 4; ++i)
-        if (geo.legLifted (i, t))
-            addLayer (legInnerNames[i], geo.legInnerTransform (i, t), l.legInner[(size_t) i], p);
-
-    addLayer ("bed", bed, l.bed, p);
-    addLayer (faceNames[juce::jlimit (0, 5, scene.drawnFace)], bed, l.face, p);
-
-    for (int i = 0; i < 4; ++i)
-        addLayer (legNames[i], geo.legTransform (i, t), l.leg[(size_t) i], p);
-
-    addLayer ("stand", {}, l.stand, p); // above the legs, clear of the wheel
+    addPictureLayers (layers, {scene.drawnTilt, scene.drawnBagAngle, scene.drawnFace}, p);
     addWheel (p);
 
     updateHandleCache (p);
@@ -483,27 +481,59 @@ void SlantwellEditor::prepareLayers (float p)
         layers.push_back ({qx::TransformedDrawer ({}, {}), handleCache, handleCacheBox.getPosition()});
 }
 
-void SlantwellEditor::addLayer (const char* imageName, const juce::AffineTransform& transform,
-                                juce::Rectangle<float> r, float p)
+void SlantwellEditor::addPictureLayers (slantwell::SceneCompositor::Layers& out, const DrawnState& state,
+                                        float p)
+{
+    static const char* const legNames[] = {"leg0", "leg1", "leg2", "leg3"};
+    static const char* const legInnerNames[] = {"leg0Inner", "leg1Inner", "leg2Inner", "leg3Inner"};
+    static const char* const faceNames[] = {"face0", "face1", "face2", "face3", "face4", "face5"};
+
+    const auto& geo = bedGeometry;
+    const auto& l = geo.layout;
+    const auto t = state.tilt;
+    const auto bed = geo.bedTransform (t);
+
+    addLayer (out, "tube", geo.tubeTransform (t, state.bagDegrees), l.tube, p);
+    addLayer (out, "bag", geo.bagTransform (state.bagDegrees), l.bag, p);
+
+    for (int i = 0; i < 4; ++i)
+        if (geo.legLifted (i, t))
+            addLayer (out, legInnerNames[i], geo.legInnerTransform (i, t), l.legInner[(size_t) i], p);
+        else
+            out.push_back ({}); // nothing drawn, the slot kept
+
+    addLayer (out, "bed", bed, l.bed, p);
+    addLayer (out, faceNames[juce::jlimit (0, 5, state.face)], bed, l.face, p);
+
+    for (int i = 0; i < 4; ++i)
+        addLayer (out, legNames[i], geo.legTransform (i, t), l.leg[(size_t) i], p);
+
+    addLayer (out, "stand", {}, l.stand, p); // above the legs, clear of the wheel
+}
+
+void SlantwellEditor::addLayer (slantwell::SceneCompositor::Layers& out, const char* imageName,
+                                const juce::AffineTransform& transform, juce::Rectangle<float> r, float p)
 {
     auto* image = art.store != nullptr ? art.store->image (imageName) : nullptr;
 
-    if (image == nullptr || ! image->isPresent() || r.getWidth() <= 0.0f || r.getHeight() <= 0.0f)
-        return;
-
     // The density drawLayer would take: the device scale times the layer's own linear scale.
     const auto scale = std::sqrt (absDeterminant (transform)) * art.scale * p;
-    const auto& source = image->imageFor (scale);
-    if (! source.isValid())
-        return;
+    const auto source = image != nullptr && image->isPresent() && r.getWidth() > 0.0f && r.getHeight() > 0.0f
+                            ? image->imageFor (scale)
+                            : juce::Image();
 
-    const auto toDevice = juce::AffineTransform::scale (r.getWidth() / (float) source.getWidth(),
-                                                        r.getHeight() / (float) source.getHeight())
-                              .translated (r.getX(), r.getY())
-                              .followedBy (transform)
-                              .followedBy (designToLocal())
-                              .scaled (p);
-    layers.push_back ({qx::TransformedDrawer (source, toDevice, &image->extentsFor (scale)), {}, {}});
+    slantwell::SceneCompositor::Layer layer;
+    if (source.isValid())
+    {
+        const auto toDevice = juce::AffineTransform::scale (r.getWidth() / (float) source.getWidth(),
+                                                            r.getHeight() / (float) source.getHeight())
+                                  .translated (r.getX(), r.getY())
+                                  .followedBy (transform)
+                                  .followedBy (designToLocal())
+                                  .scaled (p);
+        layer.picture = qx::TransformedDrawer (source, toDevice, &image->extentsFor (scale));
+    }
+    out.push_back (layer); // a slot whether drawn or not
 }
 
 void SlantwellEditor::addWheel (float p)
@@ -514,7 +544,7 @@ void SlantwellEditor::addWheel (float p)
 
     if (frame.exactlyOnFrame())
     {
-        addLayer (slantwell::wheelFrameName (frame.nearest).toRawUTF8(), shift,
+        addLayer (layers, slantwell::wheelFrameName (frame.nearest).toRawUTF8(), shift,
                   bedGeometry.layout.wheelFrames, p);
         return;
     }

@@ -111,13 +111,24 @@ private:
     float normalisedTilt() const;
 
     void paintScene (juce::Graphics&);
-    /** Shows what a tick moved: the local areas it changed (tickAreas). */
-    void showMoves();
+    /** What a paint draws the moving layers at. */
+    struct DrawnState
+    {
+        float tilt, bagDegrees;
+        int face;
+    };
+
+    /** Shows what a tick moved from the state before: the local areas it changed (tickAreas),
+        among them the wheel's and the handle's (movedPictureAreas), drawn from pictures of their own. */
+    void showMoves (const DrawnState& before);
     void requestRepaint (juce::Rectangle<int> localArea);
     /** The scene's layers at the drawn state, in order, for the compositor (into layers). */
     void prepareLayers (float physicalScale);
-    void addLayer (const char* imageName, const juce::AffineTransform& transform, juce::Rectangle<float> rect,
-                   float physicalScale);
+    /** The layers drawn straight from the art at a state, one slot each whether drawn or not
+        (tube, bag, the inner tubes, bed, face, legs, stand), into out. */
+    void addPictureLayers (slantwell::SceneCompositor::Layers& out, const DrawnState&, float physicalScale);
+    void addLayer (slantwell::SceneCompositor::Layers& out, const char* imageName,
+                   const juce::AffineTransform& transform, juce::Rectangle<float> rect, float physicalScale);
     void addWheel (float physicalScale);
     /** The hole (inside the rim) and the handle, drawn above the scene, rendered in device
         pixels for the drawn tilt. */
@@ -171,10 +182,12 @@ private:
     // composed over it.
     slantwell::SceneCompositor compositor;
     slantwell::SceneCompositor::Layers layers;
-    juce::AffineTransform sceneTransform;        // the design-to-local transform it was made for
-    bool paintedSinceTick = false;               // a paint has shown what the last tick moved
-    juce::Array<juce::Rectangle<int>> tickAreas; // local areas the tick in progress moved
-    juce::Array<juce::Rectangle<int>> asked;     // local areas asked to be repainted since the last paint
+    juce::AffineTransform sceneTransform;                // the design-to-local transform it was made for
+    bool paintedSinceTick = false;                       // a paint has shown what the last tick moved
+    juce::Array<juce::Rectangle<int>> tickAreas;         // local areas the tick in progress moved
+    juce::Array<juce::Rectangle<int>> movedPictureAreas; // the wheel's and the handle's among them
+    slantwell::SceneCompositor::Layers layersBefore;     // the picture layers as they were
+    juce::Array<juce::Rectangle<int>> asked; // local areas asked to be repainted since the last paint
 
     Timed animationTimer;
 
