@@ -298,12 +298,22 @@ struct BlendSink
 // ... or added, as they would be drawn over clear pixels, into the sums of n-column blocks.
 struct AccumulateSink
 {
-    juce::uint16* sums; // 4 channels a block, block 0 first
-    int n;
+    juce::uint16* sums;      // 4 channels a block, block 0 first
+    juce::uint32 reciprocal; // 2^17 / n rounded up: column / n as a product, exact below 2^16 columns
+
+    AccumulateSink (juce::uint16* blockSums, int n) noexcept
+        : sums (blockSums), reciprocal (((1u << 17) + (juce::uint32) n - 1) / (juce::uint32) n)
+    {
+    }
+
+    juce::uint16* blockOf (int column) const noexcept
+    {
+        return sums + (((juce::uint32) column * reciprocal) >> 17) * 4;
+    }
 
     void add (int column, juce::PixelARGB p, juce::uint32 level) const noexcept
     {
-        auto* s = sums + (column / n) * 4;
+        auto* s = blockOf (column);
         const auto* c = (const juce::uint8*) &p;
         for (int i = 0; i < 4; ++i)
             s[i] = (juce::uint16) (s[i] + (level >= 0xfe ? c[i] : (c[i] * level) >> 8));
@@ -312,8 +322,8 @@ struct AccumulateSink
 #if defined(__SSE2__)
     void addPair (int column, __m128i h) const noexcept
     {
-        auto* a = sums + (column / n) * 4;
-        auto* b = sums + ((column + 1) / n) * 4;
+        auto* a = blockOf (column);
+        auto* b = blockOf (column + 1);
         if (a == b)
         {
             h = _mm_add_epi16 (h, _mm_srli_si128 (h, 8));
@@ -327,7 +337,7 @@ struct AccumulateSink
 
     void addOne (int column, __m128i h) const noexcept
     {
-        auto* a = sums + (column / n) * 4;
+        auto* a = blockOf (column);
         _mm_storel_epi64 ((__m128i*) a, _mm_add_epi16 (_mm_loadl_epi64 ((const __m128i*) a), h));
     }
 #endif
@@ -446,7 +456,20 @@ juce::uint32 TransformedDrawer::coverageLevel (int column, float cy) const noexc
 template <class Sink>
 void TransformedDrawer::drawEdgePixel (const Sink& sink, int column, float cy) const noexcept
 {
-    const auto p = sampleAt (column, cy); // mostly clear near the outline: sampled before the coverage
+    if (rowExtents != nullptr)
+    {
+        // Near the outline the picture is mostly clear: its taps (clamped to the picture, with a
+        // pixel to spare) looked up in the block map before anything is sampled.
+        const auto cx = (float) column + 0.5f;
+        const auto sx = inverse.mat00 * cx + inverse.mat01 * cy + inverse.mat02 - 0.5f;
+        const auto sy = inverse.mat10 * cx + inverse.mat11 * cy + inverse.mat12 - 0.5f;
+        const auto x = floorToInt (sx), y = floorToInt (sy);
+        if (rowExtents->isClear (juce::jlimit (0, width - 1, x - 1), juce::jlimit (0, height - 1, y - 1),
+                                 juce::jlimit (0, width - 1, x + 2), juce::jlimit (0, height - 1, y + 2)))
+            return;
+    }
+
+    const auto p = sampleAt (column, cy);
     if (p.getNativeARGB() == 0)
         return;
 
@@ -696,7 +719,7 @@ juce::Range<int> TransformedDrawer::blendRow (juce::uint8* line, int y, int x0, 
 juce::Range<int> TransformedDrawer::accumulateRow (juce::uint16* sums, int n, int y, int x0,
                                                    int x1) const noexcept
 {
-    return n >= 1 ? drawRow (AccumulateSink{sums, n}, y, x0, x1) : juce::Range<int>();
+    return n >= 1 && x1 < (1 << 16) ? drawRow (AccumulateSink (sums, n), y, x0, x1) : juce::Range<int>();
 }
 
 bool TransformedDrawer::touches (juce::Rectangle<int> destArea) const noexcept
