@@ -600,9 +600,7 @@ struct TransformedDrawerMiddle
 #if QX_WIDE_LANES
             if constexpr (wide)
             {
-                __m256i h;
-                if (sampleFourInside (h, taps[0], taps[1], taps[2], taps[3], lineStride, f))
-                    sink.addFour (column, h);
+                drawFour (sink, column, taps, lineStride, f);
                 continue;
             }
 #endif
@@ -620,6 +618,18 @@ struct TransformedDrawerMiddle
         }
         return column;
     }
+
+#if QX_WIDE_LANES
+    // Four pixels in 256-bit lanes (everything vector-wide stays inside).
+    template <class Sink>
+    QX_AVX2 static inline void drawFour (const Sink& sink, int column, const juce::uint8* const* taps,
+                                         int lineStride, __m128i f) noexcept
+    {
+        __m256i h;
+        if (sampleFourInside (h, taps[0], taps[1], taps[2], taps[3], lineStride, f))
+            sink.addFour (column, h);
+    }
+#endif
 
     template <class Sink>
     static int drawNarrow (const TransformedDrawer& d, const Sink& sink, int begin, int end,
