@@ -18,6 +18,20 @@ struct Scene
     std::unique_ptr<SlantwellEditor> editor;
     juce::Image canvas;
     juce::RectangleList<int> dirty;
+    juce::int64 lastRegionPixels = 0; // pixels of the region the last tick asked to repaint
+
+    static juce::int64 boundsPixels (const juce::RectangleList<int>& r)
+    {
+        return r.getBounds().getWidth() * (juce::int64) r.getBounds().getHeight();
+    }
+
+    static juce::int64 regionPixels (const juce::RectangleList<int>& r) // its rectangles do not overlap
+    {
+        juce::int64 n = 0;
+        for (auto q : r)
+            n += q.getWidth() * (juce::int64) q.getHeight();
+        return n;
+    }
 
     Scene (int w, int h)
     {
@@ -60,7 +74,7 @@ struct Scene
     }
 
     /** One tick of a slow sweep, as a drag or automation gives (the tilt moves on every tick), with
-        the repaint it asks for; returns the pixels of the dirty region's bounds. */
+        the repaint it asks for; returns the pixels of the bounds of the region it asked for. */
     juce::int64 movingTick (double& phase)
     {
         phase += 0.05;
@@ -68,7 +82,8 @@ struct Scene
         dirty.clear();
         editor->tick (1.0f / 30.0f);
         paint (dirty);
-        return dirty.getBounds().getWidth() * (juce::int64) dirty.getBounds().getHeight();
+        lastRegionPixels = regionPixels (dirty);
+        return boundsPixels (dirty);
     }
 
     /** Ready for swingTick: the tilt still at the brighter end stop, the bag knocked there. */
@@ -83,13 +98,14 @@ struct Scene
         dirty.clear();
         editor->tick (1.0f / 30.0f);
         paint (dirty);
-        return dirty.getBounds().getWidth() * (juce::int64) dirty.getBounds().getHeight();
+        lastRegionPixels = regionPixels (dirty);
+        return boundsPixels (dirty);
     }
 
-    /** The whole window painted with the editor's render caches dropped first (the face's picture
-        and the wheel's): the face drawn from its pictures and every layer from its picture, as on
-        opening, after a resize or on a screen of another scale. The pictures stay decoded, as they
-        do between paints. */
+    /** The whole window painted with the pictures the editor renders and keeps dropped first (the
+        face's, the wheel's, the hole and handle's): the face drawn from its pictures and every layer
+        from its picture, as on opening, after a resize or on a screen of another scale. The decoded
+        art stays (no PNG is decoded), as do the editor's working buffers. */
     void paintFromPictures()
     {
         SlantwellEditorProbe{*editor}.dropPictureCaches();

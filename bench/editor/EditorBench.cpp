@@ -1,6 +1,6 @@
 // The editor's 30 Hz step: a tick that moves the tilt and a tick in which only the bag swings,
 // each with the regions it asks to repaint painted into an image, against a full repaint of the
-// same window (with the editor's render caches warm, and with the face's and the wheel's pictures
+// same window (with the editor's render caches warm, and with the pictures it renders and keeps
 // dropped first, so that every layer is drawn from its picture); and a tick with nothing moving.
 // Window sizes 900 x 600 and 1800 x 1200 (the design area at 1.5 and 3 times).
 #include "bench/editor/BenchScene.h"
@@ -15,12 +15,17 @@ void tickMovingTilt (benchmark::State& state)
 {
     Scene s ((int) state.range (0), (int) state.range (1));
     double phase = 0.0;
-    juce::int64 pixels = 0;
+    juce::int64 pixels = 0, region = 0;
 
     for (auto _ : state)
+    {
         pixels += s.movingTick (phase);
+        region += s.lastRegionPixels;
+    }
 
+    // The bounds of what a tick asks to repaint, and the area of the region itself.
     state.counters["dirtyPixels"] = benchmark::Counter ((double) pixels / (double) state.iterations());
+    state.counters["regionPixels"] = benchmark::Counter ((double) region / (double) state.iterations());
 }
 
 void tickBagSwing (benchmark::State& state)
@@ -28,12 +33,13 @@ void tickBagSwing (benchmark::State& state)
     Scene s ((int) state.range (0), (int) state.range (1));
     s.startSwing();
     int tick = 0;
-    juce::int64 pixels = 0, repaints = 0;
+    juce::int64 pixels = 0, region = 0, repaints = 0;
 
     for (auto _ : state)
     {
         const auto p = s.swingTick (tick);
         pixels += p;
+        region += s.lastRegionPixels;
         repaints += p > 0 ? 1 : 0;
     }
 
@@ -41,6 +47,7 @@ void tickBagSwing (benchmark::State& state)
         state.SkipWithError ("the tilt moved");
 
     state.counters["dirtyPixels"] = benchmark::Counter ((double) pixels / (double) state.iterations());
+    state.counters["regionPixels"] = benchmark::Counter ((double) region / (double) state.iterations());
     state.counters["repaintingTicks"] = benchmark::Counter ((double) repaints / (double) state.iterations());
 }
 
