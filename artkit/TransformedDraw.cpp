@@ -7,6 +7,17 @@
 #include <emmintrin.h>
 #endif
 
+// 256-bit lanes where the processor has them, chosen when drawing: the program itself stays built
+// for the baseline x86-64 instruction set.
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) &&                                       \
+    (defined(__GNUC__) || defined(__clang__))
+#define QX_WIDE_LANES 1
+#include <immintrin.h>
+#define QX_AVX2 __attribute__ ((target ("avx2")))
+#else
+#define QX_WIDE_LANES 0
+#endif
+
 namespace qx
 {
 
@@ -20,37 +31,29 @@ inline float edgeCoverage (float distance) noexcept
     return juce::jlimit (0.0f, 1.0f, distance + 0.5f);
 }
 
-struct Edge
+inline int floorToInt (float v) noexcept
 {
-    float a = 0.0f, b = 0.0f, c = 0.0f; // distance = a x + b y + c
+    const auto i = (int) v;
+    return i - (v < (float) i ? 1 : 0);
+}
 
-    static Edge through (juce::Point<float> p, juce::Point<float> q, juce::Point<float> inside) noexcept
-    {
-        const auto d = q - p;
-        const auto length = std::sqrt (d.x * d.x + d.y * d.y);
-        Edge e;
-        if (length <= 0.0f)
-            return e;
-        e.a = -d.y / length;
-        e.b = d.x / length;
-        e.c = -(e.a * p.x + e.b * p.y);
-        if (e.a * inside.x + e.b * inside.y + e.c < 0.0f)
-        {
-            e.a = -e.a;
-            e.b = -e.b;
-            e.c = -e.c;
-        }
-        return e;
-    }
-};
-
-// The bilinear sample of JUCE's TransformedImageFill at 8.8 fixed-point source coordinates.
-inline juce::PixelARGB sample (const juce::Image::BitmapData& s, int hiResX, int hiResY) noexcept
+inline juce::uint32 load32 (const juce::uint8* p) noexcept
 {
-    const int maxX = s.width - 1, maxY = s.height - 1;
-    int x = hiResX >> 8, y = hiResY >> 8;
+    juce::uint32 v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+// The bilinear sample of JUCE's TransformedImageFill at 8.8 fixed-point source coordinates, edge
+// rows and columns clamped.
+inline juce::PixelARGB sample (const juce::uint8* pixels, int lineStride, int w, int h, int hiResX,
+                               int hiResY) noexcept
+{
+    const int maxX = w - 1, maxY = h - 1;
+    const int x = hiResX >> 8, y = hiResY >> 8;
     const auto fx = (juce::uint32) (hiResX & 255), fy = (juce::uint32) (hiResY & 255);
-    auto px = [&s] (int atX, int atY) { return (const juce::uint8*) s.getPixelPointer (atX, atY); };
+    auto px = [=] (int atX, int atY)
+    { return pixels + (size_t) atY * (size_t) lineStride + (size_t) atX * 4; };
     juce::PixelARGB out (0, 0, 0, 0);
 
     auto mix2 = [&out] (const juce::uint8* p0, const juce::uint8* p1, juce::uint32 f)
@@ -67,17 +70,12 @@ inline juce::PixelARGB sample (const juce::Image::BitmapData& s, int hiResX, int
         if (juce::isPositiveAndBelow (y, maxY))
         {
             const auto* p00 = px (x, y);
-            const auto* p01 = p00 + s.pixelStride;
-            const auto* p11 = p01 + s.lineStride;
-            const auto* p10 = p00 + s.lineStride;
+            const auto* p01 = p00 + 4;
+            const auto* p11 = p01 + lineStride;
+            const auto* p10 = p00 + lineStride;
 
             // Nothing to blend where all four taps are clear.
-            juce::uint32 q[4];
-            std::memcpy (q + 0, p00, 4);
-            std::memcpy (q + 1, p01, 4);
-            std::memcpy (q + 2, p10, 4);
-            std::memcpy (q + 3, p11, 4);
-            if ((q[0] | q[1] | q[2] | q[3]) == 0)
+            if ((load32 (p00) | load32 (p01) | load32 (p10) | load32 (p11)) == 0)
                 return out; // transparent black
 
             const auto w00 = (256 - fx) * (256 - fy), w01 = fx * (256 - fy), w11 = fx * fy,
@@ -91,14 +89,14 @@ inline juce::PixelARGB sample (const juce::Image::BitmapData& s, int hiResX, int
         }
 
         const auto* row = px (x, y < 0 ? 0 : maxY);
-        mix2 (row, row + s.pixelStride, fx);
+        mix2 (row, row + 4, fx);
         return out;
     }
 
     if (juce::isPositiveAndBelow (y, maxY))
     {
         const auto* column = px (x < 0 ? 0 : maxX, y);
-        mix2 (column, column + s.lineStride, fy);
+        mix2 (column, column + lineStride, fy);
         return out;
     }
 
@@ -106,41 +104,254 @@ inline juce::PixelARGB sample (const juce::Image::BitmapData& s, int hiResX, int
     return out;
 }
 
+constexpr int chunkWidth = 16; // columns tested for clear taps at once
+
 #if defined(__SSE2__)
-// The same bilinear sample inside the picture (both taps of both rows present), as two linear
-// steps in 16-bit lanes, rounding after each: within one level of sample(). Blended over the
-// destination pixel as PixelARGB::blend does (source plus destination times 256 - alpha, >> 8).
-inline void sampleInsideOver (juce::uint8* target, const juce::uint8* p00, int lineStride, juce::uint32 fx,
-                              juce::uint32 fy) noexcept
+constexpr int alphaLane = juce::PixelARGB::indexA;
+constexpr int alphaShuffle = _MM_SHUFFLE (alphaLane, alphaLane, alphaLane, alphaLane);
+
+// Vertical then horizontal linear steps in 16-bit lanes, rounding after each (within one level of
+// sample()), for two pixels whose four taps all lie inside the picture: p0 and p1 point at each
+// one's top-left tap, wx holds the x weights (4 lanes each), wy0 and wy1 each pixel's y weight in
+// all 8 lanes. The two samples' channels land in h (the first pixel's in lanes 0-3); false when
+// all eight taps are clear.
+inline bool samplePairInside (__m128i& h, const juce::uint8* p0, const juce::uint8* p1, int lineStride,
+                              __m128i wx, __m128i wy0, __m128i wy1) noexcept
+{
+    const auto top0 = _mm_loadl_epi64 ((const __m128i*) p0);
+    const auto bottom0 = _mm_loadl_epi64 ((const __m128i*) (p0 + lineStride));
+    const auto top1 = _mm_loadl_epi64 ((const __m128i*) p1);
+    const auto bottom1 = _mm_loadl_epi64 ((const __m128i*) (p1 + lineStride));
+    const auto zero = _mm_setzero_si128();
+    const auto any = _mm_or_si128 (_mm_or_si128 (top0, bottom0), _mm_or_si128 (top1, bottom1));
+
+    if (_mm_movemask_epi8 (_mm_cmpeq_epi8 (any, zero)) == 0xffff)
+        return false;
+
+    const auto full = _mm_set1_epi16 (256), rounding = _mm_set1_epi16 (128);
+
+    // Per pixel: its left tap's channels in lanes 0-3, its right tap's in lanes 4-7.
+    auto vertical = [&] (__m128i top, __m128i bottom, __m128i wy)
+    {
+        const auto v =
+            _mm_add_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (top, zero), _mm_sub_epi16 (full, wy)),
+                           _mm_mullo_epi16 (_mm_unpacklo_epi8 (bottom, zero), wy));
+        return _mm_srli_epi16 (_mm_add_epi16 (v, rounding), 8);
+    };
+
+    const auto v0 = vertical (top0, bottom0, wy0);
+    const auto v1 = vertical (top1, bottom1, wy1);
+    const auto left = _mm_unpacklo_epi64 (v0, v1), right = _mm_unpackhi_epi64 (v0, v1);
+    h = _mm_add_epi16 (_mm_mullo_epi16 (left, _mm_sub_epi16 (full, wx)), _mm_mullo_epi16 (right, wx));
+    h = _mm_srli_epi16 (_mm_add_epi16 (h, rounding), 8);
+    return true;
+}
+
+// The same for one pixel (p00 its top-left tap), its channels in lanes 0-3 of h.
+inline bool sampleOneInside (__m128i& h, const juce::uint8* p00, int lineStride, juce::uint32 fx,
+                             juce::uint32 fy) noexcept
 {
     const auto top = _mm_loadl_epi64 ((const __m128i*) p00);
     const auto bottom = _mm_loadl_epi64 ((const __m128i*) (p00 + lineStride));
     const auto zero = _mm_setzero_si128();
 
     if (_mm_movemask_epi8 (_mm_cmpeq_epi8 (_mm_or_si128 (top, bottom), zero)) == 0xffff)
-        return; // four clear taps
+        return false;
 
     const auto rounding = _mm_set1_epi16 (128);
     const auto wy = _mm_set1_epi16 ((short) fy), wy0 = _mm_set1_epi16 ((short) (256 - fy));
     auto v = _mm_add_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (top, zero), wy0),
                             _mm_mullo_epi16 (_mm_unpacklo_epi8 (bottom, zero), wy));
-    v = _mm_srli_epi16 (_mm_add_epi16 (v, rounding), 8); // left pixel's channels, then the right one's
+    v = _mm_srli_epi16 (_mm_add_epi16 (v, rounding), 8);
 
     const auto wx = _mm_set1_epi16 ((short) fx), wx0 = _mm_set1_epi16 ((short) (256 - fx));
-    auto h = _mm_add_epi16 (_mm_mullo_epi16 (v, wx0), _mm_mullo_epi16 (_mm_srli_si128 (v, 8), wx));
+    h = _mm_add_epi16 (_mm_mullo_epi16 (v, wx0), _mm_mullo_epi16 (_mm_srli_si128 (v, 8), wx));
     h = _mm_srli_epi16 (_mm_add_epi16 (h, rounding), 8);
+    return true;
+}
 
-    constexpr int alphaLane = juce::PixelARGB::indexA;
-    const auto alpha = _mm_shufflelo_epi16 (h, _MM_SHUFFLE (alphaLane, alphaLane, alphaLane, alphaLane));
-    const auto keep = _mm_sub_epi16 (_mm_set1_epi16 (256), alpha);
-    juce::uint32 d;
-    std::memcpy (&d, target, sizeof (d));
-    const auto under =
-        _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) d), zero), keep), 8);
-    d = (juce::uint32) _mm_cvtsi128_si32 (_mm_packus_epi16 (_mm_add_epi16 (h, under), zero));
-    std::memcpy (target, &d, sizeof (d));
+// Source channels (16-bit lanes, premultiplied) over destination channels: source plus
+// destination times 256 - alpha, >> 8, as PixelARGB::blend does.
+inline __m128i over (__m128i src16, __m128i dst16) noexcept
+{
+    const auto alpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (src16, alphaShuffle), alphaShuffle);
+    return _mm_add_epi16 (
+        src16, _mm_srli_epi16 (_mm_mullo_epi16 (dst16, _mm_sub_epi16 (_mm_set1_epi16 (256), alpha)), 8));
 }
 #endif
+
+#if QX_WIDE_LANES
+bool wideLanesWanted = true;
+
+bool wideLanes() noexcept
+{
+    static const bool available = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0;
+    }();
+    return available && wideLanesWanted;
+}
+
+// samplePairInside for four pixels at once (taps t0 ... t3), in 256-bit lanes: the same arithmetic,
+// so the same results. f holds the x weights of the four in 16-bit lanes 0-3 and their y weights
+// in lanes 4-7. The channels land in h as pixels 0 and 2 in the low half, 1 and 3 in the high half;
+// false when all sixteen taps are clear.
+QX_AVX2 inline bool sampleFourInside (__m256i& h, const juce::uint8* t0, const juce::uint8* t1,
+                                      const juce::uint8* t2, const juce::uint8* t3, int lineStride,
+                                      __m128i f) noexcept
+{
+    const auto top01 =
+        _mm_unpacklo_epi64 (_mm_loadl_epi64 ((const __m128i*) t0), _mm_loadl_epi64 ((const __m128i*) t1));
+    const auto bottom01 = _mm_unpacklo_epi64 (_mm_loadl_epi64 ((const __m128i*) (t0 + lineStride)),
+                                              _mm_loadl_epi64 ((const __m128i*) (t1 + lineStride)));
+    const auto top23 =
+        _mm_unpacklo_epi64 (_mm_loadl_epi64 ((const __m128i*) t2), _mm_loadl_epi64 ((const __m128i*) t3));
+    const auto bottom23 = _mm_unpacklo_epi64 (_mm_loadl_epi64 ((const __m128i*) (t2 + lineStride)),
+                                              _mm_loadl_epi64 ((const __m128i*) (t3 + lineStride)));
+    const auto any = _mm_or_si128 (_mm_or_si128 (top01, bottom01), _mm_or_si128 (top23, bottom23));
+
+    if (_mm_testz_si128 (any, any))
+        return false;
+
+    const auto full = _mm256_set1_epi16 (256), rounding = _mm256_set1_epi16 (128);
+    const auto fxx = _mm_unpacklo_epi16 (f, f), fyy = _mm_unpackhi_epi16 (f, f);
+    const auto wy01 = _mm256_set_m128i (_mm_shuffle_epi32 (fyy, _MM_SHUFFLE (1, 1, 1, 1)),
+                                        _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (0, 0, 0, 0)));
+    const auto wy23 = _mm256_set_m128i (_mm_shuffle_epi32 (fyy, _MM_SHUFFLE (3, 3, 3, 3)),
+                                        _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (2, 2, 2, 2)));
+    const auto wx01 = _mm_unpacklo_epi32 (fxx, fxx), wx23 = _mm_unpackhi_epi32 (fxx, fxx);
+    const auto wx = _mm256_set_m128i (_mm_unpackhi_epi64 (wx01, wx23), _mm_unpacklo_epi64 (wx01, wx23));
+
+    // Per pixel: its left tap's channels, then its right tap's; pixels 0 and 1 in one register.
+    const auto v01 = _mm256_srli_epi16 (
+        _mm256_add_epi16 (_mm256_add_epi16 (_mm256_mullo_epi16 (_mm256_cvtepu8_epi16 (top01),
+                                                                _mm256_sub_epi16 (full, wy01)),
+                                            _mm256_mullo_epi16 (_mm256_cvtepu8_epi16 (bottom01), wy01)),
+                          rounding),
+        8);
+    const auto v23 = _mm256_srli_epi16 (
+        _mm256_add_epi16 (_mm256_add_epi16 (_mm256_mullo_epi16 (_mm256_cvtepu8_epi16 (top23),
+                                                                _mm256_sub_epi16 (full, wy23)),
+                                            _mm256_mullo_epi16 (_mm256_cvtepu8_epi16 (bottom23), wy23)),
+                          rounding),
+        8);
+
+    const auto left = _mm256_unpacklo_epi64 (v01, v23), right = _mm256_unpackhi_epi64 (v01, v23);
+    h = _mm256_add_epi16 (_mm256_mullo_epi16 (left, _mm256_sub_epi16 (full, wx)),
+                          _mm256_mullo_epi16 (right, wx));
+    h = _mm256_srli_epi16 (_mm256_add_epi16 (h, rounding), 8);
+    return true;
+}
+#endif
+
+// Where drawn pixels go: blended over ARGB pixels of a row...
+struct BlendSink
+{
+    juce::uint8* line; // the row's pixel 0
+
+    void add (int column, juce::PixelARGB p, juce::uint32 level) const noexcept
+    {
+        auto* pixel = (juce::PixelARGB*) (line + column * 4);
+        if (level >= 0xfe)
+            pixel->blend (p);
+        else
+            pixel->blend (p, level);
+    }
+
+#if defined(__SSE2__)
+    void addPair (int column, __m128i h) const noexcept
+    {
+        const auto zero = _mm_setzero_si128();
+        auto* target = line + column * 4;
+        const auto d = _mm_unpacklo_epi8 (_mm_loadl_epi64 ((const __m128i*) target), zero);
+        _mm_storel_epi64 ((__m128i*) target, _mm_packus_epi16 (over (h, d), zero));
+    }
+
+    void addOne (int column, __m128i h) const noexcept
+    {
+        const auto zero = _mm_setzero_si128();
+        auto* target = line + column * 4;
+        const auto d = _mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) load32 (target)), zero);
+        const auto v = (juce::uint32) _mm_cvtsi128_si32 (_mm_packus_epi16 (over (h, d), zero));
+        std::memcpy (target, &v, sizeof (v));
+    }
+#endif
+
+#if QX_WIDE_LANES
+    // Four pixels from sampleFourInside.
+    QX_AVX2 void addFour (int column, __m256i h) const noexcept
+    {
+        auto* target = line + column * 4;
+        const auto s = _mm256_permute4x64_epi64 (h, _MM_SHUFFLE (3, 1, 2, 0)); // pixels in order
+        const auto d = _mm256_cvtepu8_epi16 (_mm_loadu_si128 ((const __m128i*) target));
+        const auto alpha = _mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (s, alphaShuffle), alphaShuffle);
+        const auto v = _mm256_add_epi16 (
+            s,
+            _mm256_srli_epi16 (_mm256_mullo_epi16 (d, _mm256_sub_epi16 (_mm256_set1_epi16 (256), alpha)), 8));
+        _mm_storeu_si128 ((__m128i*) target,
+                          _mm_packus_epi16 (_mm256_castsi256_si128 (v), _mm256_extracti128_si256 (v, 1)));
+    }
+#endif
+};
+
+// ... or added, as they would be drawn over clear pixels, into the sums of n-column blocks.
+struct AccumulateSink
+{
+    juce::uint16* sums;      // 4 channels a block, block 0 first
+    juce::uint32 reciprocal; // 2^17 / n rounded up: column / n as a product, exact below 2^16 columns
+
+    AccumulateSink (juce::uint16* blockSums, int n) noexcept
+        : sums (blockSums), reciprocal (((1u << 17) + (juce::uint32) n - 1) / (juce::uint32) n)
+    {
+    }
+
+    juce::uint16* blockOf (int column) const noexcept
+    {
+        return sums + (((juce::uint32) column * reciprocal) >> 17) * 4;
+    }
+
+    void add (int column, juce::PixelARGB p, juce::uint32 level) const noexcept
+    {
+        auto* s = blockOf (column);
+        const auto* c = (const juce::uint8*) &p;
+        for (int i = 0; i < 4; ++i)
+            s[i] = (juce::uint16) (s[i] + (level >= 0xfe ? c[i] : (c[i] * level) >> 8));
+    }
+
+#if defined(__SSE2__)
+    void addPair (int column, __m128i h) const noexcept
+    {
+        auto* a = blockOf (column);
+        auto* b = blockOf (column + 1);
+        if (a == b)
+        {
+            h = _mm_add_epi16 (h, _mm_srli_si128 (h, 8));
+            _mm_storel_epi64 ((__m128i*) a, _mm_add_epi16 (_mm_loadl_epi64 ((const __m128i*) a), h));
+            return;
+        }
+        _mm_storel_epi64 ((__m128i*) a, _mm_add_epi16 (_mm_loadl_epi64 ((const __m128i*) a), h));
+        _mm_storel_epi64 ((__m128i*) b,
+                          _mm_add_epi16 (_mm_loadl_epi64 ((const __m128i*) b), _mm_srli_si128 (h, 8)));
+    }
+
+    void addOne (int column, __m128i h) const noexcept
+    {
+        auto* a = blockOf (column);
+        _mm_storel_epi64 ((__m128i*) a, _mm_add_epi16 (_mm_loadl_epi64 ((const __m128i*) a), h));
+    }
+#endif
+
+#if QX_WIDE_LANES
+    QX_AVX2 void addFour (int column, __m256i h) const noexcept
+    {
+        const auto lo = _mm256_castsi256_si128 (h),
+                   hi = _mm256_extracti128_si256 (h, 1); // pixels 0, 2 and 1, 3
+        addPair (column, _mm_unpacklo_epi64 (lo, hi));
+        addPair (column + 2, _mm_unpackhi_epi64 (lo, hi));
+    }
+#endif
+};
 } // namespace
 
 RowExtents RowExtents::of (const juce::Image& picture)
@@ -152,176 +363,447 @@ RowExtents RowExtents::of (const juce::Image& picture)
     const juce::Image::BitmapData data (picture, juce::Image::BitmapData::readOnly);
     r.first.assign ((size_t) data.height, data.width);
     r.last.assign ((size_t) data.height, -1);
+    r.blockWords = (((data.width + blockSize - 1) >> blockShift) + 63) >> 6;
+    r.blocks.assign ((size_t) (r.blockWords * ((data.height + blockSize - 1) >> blockShift)), 0);
 
     for (int y = 0; y < data.height; ++y)
     {
         const auto* line = data.getLinePointer (y);
+        auto* blockRow = r.blocks.data() + (size_t) ((y >> blockShift) * r.blockWords);
         for (int x = 0; x < data.width; ++x)
         {
-            juce::uint32 argb;
-            std::memcpy (&argb, line + x * data.pixelStride, sizeof (argb));
-            if (argb != 0)
+            if (load32 (line + x * data.pixelStride) != 0)
             {
                 r.first[(size_t) y] = juce::jmin (r.first[(size_t) y], x);
                 r.last[(size_t) y] = x;
+                const auto column = x >> blockShift;
+                blockRow[column >> 6] |= juce::uint64 (1) << (column & 63);
             }
         }
     }
     return r;
 }
 
+//==============================================================================
+TransformedDrawer::TransformedDrawer (const juce::Image& src, const juce::AffineTransform& srcToDest,
+                                      const RowExtents* extents)
+{
+    if (! src.isValid() || srcToDest.isSingularity())
+        return;
+
+    source = src.getFormat() == juce::Image::ARGB ? src : src.convertedToFormat (juce::Image::ARGB);
+    const juce::Image::BitmapData s (source, juce::Image::BitmapData::readOnly);
+    pixels = s.data;
+    lineStride = s.lineStride;
+    width = s.width;
+    height = s.height;
+
+    const auto blockRows = (height + RowExtents::blockSize - 1) >> RowExtents::blockShift;
+    if (extents != nullptr && (int) extents->first.size() == height && (int) extents->last.size() == height &&
+        extents->blockWords == (((width + RowExtents::blockSize - 1) >> RowExtents::blockShift) + 63) >> 6 &&
+        extents->blocks.size() == (size_t) (extents->blockWords * blockRows) && source == src)
+        rowExtents = extents;
+
+    const juce::Rectangle<float> srcBounds (0.0f, 0.0f, (float) width, (float) height);
+    area = srcBounds.transformedBy (srcToDest).getSmallestIntegerContainer();
+    inverse = srcToDest.inverted();
+
+    // The outline in destination pixels, for the coverage of the pixels it crosses.
+    const juce::Point<float> corners[] = {srcBounds.getTopLeft().transformedBy (srcToDest),
+                                          srcBounds.getTopRight().transformedBy (srcToDest),
+                                          srcBounds.getBottomRight().transformedBy (srcToDest),
+                                          srcBounds.getBottomLeft().transformedBy (srcToDest)};
+    const auto centre = srcBounds.getCentre().transformedBy (srcToDest);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto p = corners[i], q = corners[(i + 1) % 4];
+        const auto d = q - p;
+        const auto length = std::sqrt (d.x * d.x + d.y * d.y);
+        auto& e = edges[i];
+        if (length <= 0.0f)
+            continue;
+        e.a = -d.y / length;
+        e.b = d.x / length;
+        e.c = -(e.a * p.x + e.b * p.y);
+        if (e.a * centre.x + e.b * centre.y + e.c < 0.0f)
+        {
+            e.a = -e.a;
+            e.b = -e.b;
+            e.c = -e.c;
+        }
+    }
+}
+
+juce::PixelARGB TransformedDrawer::sampleAt (int column, float cy) const noexcept
+{
+    // As JUCE: pixel centres, 8 bits of sub-pixel position, offset by half a source pixel.
+    const auto cx = (float) column + 0.5f;
+    const auto sx = inverse.mat00 * cx + inverse.mat01 * cy + inverse.mat02;
+    const auto sy = inverse.mat10 * cx + inverse.mat11 * cy + inverse.mat12;
+    return sample (pixels, lineStride, width, height, (int) (sx * 256.0f) - 128, (int) (sy * 256.0f) - 128);
+}
+
+juce::uint32 TransformedDrawer::coverageLevel (int column, float cy) const noexcept
+{
+    const auto cx = (float) column + 0.5f;
+    auto coverage = 1.0f;
+    for (const auto& e : edges)
+        coverage *= edgeCoverage (e.a * cx + e.b * cy + e.c);
+    return (juce::uint32) juce::roundToInt (coverage * 255.0f);
+}
+
+template <class Sink>
+void TransformedDrawer::drawEdgePixel (const Sink& sink, int column, float cy) const noexcept
+{
+    if (rowExtents != nullptr)
+    {
+        // Near the outline the picture is mostly clear: its taps (clamped to the picture, with a
+        // pixel to spare) looked up in the block map before anything is sampled.
+        const auto cx = (float) column + 0.5f;
+        const auto sx = inverse.mat00 * cx + inverse.mat01 * cy + inverse.mat02 - 0.5f;
+        const auto sy = inverse.mat10 * cx + inverse.mat11 * cy + inverse.mat12 - 0.5f;
+        const auto x = floorToInt (sx), y = floorToInt (sy);
+        if (rowExtents->isClear (juce::jlimit (0, width - 1, x - 1), juce::jlimit (0, height - 1, y - 1),
+                                 juce::jlimit (0, width - 1, x + 2), juce::jlimit (0, height - 1, y + 2)))
+            return;
+    }
+
+    const auto p = sampleAt (column, cy);
+    if (p.getNativeARGB() == 0)
+        return;
+
+    if (const auto level = coverageLevel (column, cy); level > 0)
+        sink.add (column, p, level);
+}
+
+template <class Sink>
+void TransformedDrawer::drawCovered (const Sink& sink, int column, float cy) const noexcept
+{
+#if defined(__SSE2__)
+    const auto cx = (float) column + 0.5f;
+    const auto hx = (int) ((inverse.mat00 * cx + (inverse.mat01 * cy + inverse.mat02)) * 256.0f) - 128;
+    const auto hy = (int) ((inverse.mat10 * cx + (inverse.mat11 * cy + inverse.mat12)) * 256.0f) - 128;
+    const auto ix = hx >> 8, iy = hy >> 8;
+
+    if (juce::isPositiveAndBelow (ix, width - 1) && juce::isPositiveAndBelow (iy, height - 1))
+    {
+        __m128i h;
+        if (sampleOneInside (h, pixels + (size_t) iy * (size_t) lineStride + (size_t) ix * 4, lineStride,
+                             (juce::uint32) (hx & 255), (juce::uint32) (hy & 255)))
+            sink.addOne (column, h);
+        return;
+    }
+#endif
+
+    if (const auto p = sampleAt (column, cy); p.getNativeARGB() != 0)
+        sink.add (column, p, 255);
+}
+
+// The left-tap position of each column of a row in 16.16 fixed point, x and y, stepped column by
+// column: for telling whether a chunk of columns reads clear pixels only (with a pixel to spare
+// either way, which covers the rounding of the step).
+struct TapTrack
+{
+    juce::int64 x, y, dx, dy; // at column `at`, and per column
+    int at;
+
+    TapTrack (const juce::AffineTransform& inverse, int column, float cy) noexcept
+        : x (juce::roundToInt (
+              (inverse.mat00 * ((float) column + 0.5f) + inverse.mat01 * cy + inverse.mat02 - 0.5f) *
+              65536.0f)),
+          y (juce::roundToInt (
+              (inverse.mat10 * ((float) column + 0.5f) + inverse.mat11 * cy + inverse.mat12 - 0.5f) *
+              65536.0f)),
+          dx (juce::roundToInt (inverse.mat00 * 65536.0f)), dy (juce::roundToInt (inverse.mat10 * 65536.0f)),
+          at (column)
+    {
+    }
+};
+
+inline bool TransformedDrawer::chunkIsClear (const TapTrack& track, int column, int chunkEnd) const noexcept
+{
+    const auto ax = track.x + (column - track.at) * track.dx, bx = ax + (chunkEnd - 1 - column) * track.dx;
+    const auto ay = track.y + (column - track.at) * track.dy, by = ay + (chunkEnd - 1 - column) * track.dy;
+    const auto x0 = juce::jmax (0, (int) (juce::jmin (ax, bx) >> 16) - 1);
+    const auto x1 = juce::jmin (width - 1, (int) (juce::jmax (ax, bx) >> 16) + 2);
+    const auto y0 = juce::jmax (0, (int) (juce::jmin (ay, by) >> 16) - 1);
+    const auto y1 = juce::jmin (height - 1, (int) (juce::jmax (ay, by) >> 16) + 2);
+    return x0 <= x1 && y0 <= y1 && rowExtents->isClear (x0, y0, x1, y1);
+}
+
+#if defined(__SSE2__)
+// The row's covered middle four pixels a step: source positions in 8.8 fixed point from the pixel
+// centres, computed as drawCovered computes them; groups whose taps all lie inside the picture
+// sampled in vector lanes, chunks of clear blocks skipped whole. Wide: the samples taken four at
+// a time in 256-bit lanes, otherwise two at a time in 128-bit lanes.
+struct TransformedDrawerMiddle
+{
+    template <bool wide, class Sink>
+    static inline __attribute__ ((always_inline)) int draw (const TransformedDrawer& d, const Sink& sink,
+                                                            int begin, int end, float cy) noexcept
+    {
+        const auto sxRow = d.inverse.mat01 * cy + d.inverse.mat02;
+        const auto syRow = d.inverse.mat11 * cy + d.inverse.mat12;
+        const auto m00 = _mm_set1_ps (d.inverse.mat00), m10 = _mm_set1_ps (d.inverse.mat10);
+        const auto rowX = _mm_set1_ps (sxRow), rowY = _mm_set1_ps (syRow), hiRes = _mm_set1_ps (256.0f);
+        const auto half = _mm_set1_epi32 (128), lowByte = _mm_set1_epi32 (255);
+        const auto limitX = _mm_set1_epi32 (d.width - 1), limitY = _mm_set1_epi32 (d.height - 1);
+        const auto below = _mm_set1_epi32 (-1);
+        const auto steps = _mm_setr_ps (0.5f, 1.5f, 2.5f, 3.5f);
+        const auto* pixels = d.pixels;
+        const auto lineStride = d.lineStride;
+
+        auto column = begin;
+        auto clearUntil = begin; // columns before it read only clear pixels
+        const TapTrack track (d.inverse, begin, cy);
+
+        for (; column + 4 <= end; column += 4)
+        {
+            if (d.rowExtents != nullptr && column >= clearUntil)
+            {
+                const auto chunkEnd = juce::jmin (end, column + chunkWidth);
+                if (d.chunkIsClear (track, column, chunkEnd))
+                {
+                    column = chunkEnd - 4; // the loop steps on to chunkEnd
+                    continue;
+                }
+                clearUntil = chunkEnd;
+            }
+
+            const auto cx = _mm_add_ps (_mm_cvtepi32_ps (_mm_set1_epi32 (column)), steps);
+            const auto hx = _mm_sub_epi32 (
+                _mm_cvttps_epi32 (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (m00, cx), rowX), hiRes)), half);
+            const auto hy = _mm_sub_epi32 (
+                _mm_cvttps_epi32 (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (m10, cx), rowY), hiRes)), half);
+            const auto ix = _mm_srai_epi32 (hx, 8), iy = _mm_srai_epi32 (hy, 8);
+
+            const auto inside =
+                _mm_and_si128 (_mm_and_si128 (_mm_cmpgt_epi32 (ix, below), _mm_cmplt_epi32 (ix, limitX)),
+                               _mm_and_si128 (_mm_cmpgt_epi32 (iy, below), _mm_cmplt_epi32 (iy, limitY)));
+            if (_mm_movemask_epi8 (inside) != 0xffff)
+            {
+                for (int k = 0; k < 4; ++k)
+                    d.drawCovered (sink, column + k, cy);
+                continue;
+            }
+
+            alignas (16) int xs[4], ys[4];
+            _mm_store_si128 ((__m128i*) xs, ix);
+            _mm_store_si128 ((__m128i*) ys, iy);
+            const juce::uint8* taps[4];
+            for (int k = 0; k < 4; ++k)
+                taps[k] = pixels + (size_t) ys[k] * (size_t) lineStride + (size_t) xs[k] * 4;
+
+            const auto f = _mm_packs_epi32 (_mm_and_si128 (hx, lowByte), _mm_and_si128 (hy, lowByte));
+
+#if QX_WIDE_LANES
+            if constexpr (wide)
+            {
+                drawFour (sink, column, taps, lineStride, f);
+                continue;
+            }
+#endif
+
+            const auto fxx = _mm_unpacklo_epi16 (f, f), fyy = _mm_unpackhi_epi16 (f, f);
+            __m128i h;
+            if (samplePairInside (h, taps[0], taps[1], lineStride, _mm_unpacklo_epi32 (fxx, fxx),
+                                  _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (0, 0, 0, 0)),
+                                  _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (1, 1, 1, 1))))
+                sink.addPair (column, h);
+            if (samplePairInside (h, taps[2], taps[3], lineStride, _mm_unpackhi_epi32 (fxx, fxx),
+                                  _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (2, 2, 2, 2)),
+                                  _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (3, 3, 3, 3))))
+                sink.addPair (column + 2, h);
+        }
+        return column;
+    }
+
+#if QX_WIDE_LANES
+    // Four pixels in 256-bit lanes (everything vector-wide stays inside).
+    template <class Sink>
+    QX_AVX2 static inline void drawFour (const Sink& sink, int column, const juce::uint8* const* taps,
+                                         int lineStride, __m128i f) noexcept
+    {
+        __m256i h;
+        if (sampleFourInside (h, taps[0], taps[1], taps[2], taps[3], lineStride, f))
+            sink.addFour (column, h);
+    }
+#endif
+
+    template <class Sink>
+    static int drawNarrow (const TransformedDrawer& d, const Sink& sink, int begin, int end,
+                           float cy) noexcept
+    {
+        return draw<false> (d, sink, begin, end, cy);
+    }
+
+#if QX_WIDE_LANES
+    template <class Sink>
+    QX_AVX2 static int drawWide (const TransformedDrawer& d, const Sink& sink, int begin, int end,
+                                 float cy) noexcept
+    {
+        return draw<true> (d, sink, begin, end, cy);
+    }
+#endif
+};
+#endif
+
+template <class Sink>
+void TransformedDrawer::drawMiddle (const Sink& sink, int begin, int end, float cy) const noexcept
+{
+    auto column = begin;
+
+#if QX_WIDE_LANES
+    column = wideLanes() ? TransformedDrawerMiddle::drawWide (*this, sink, begin, end, cy)
+                         : TransformedDrawerMiddle::drawNarrow (*this, sink, begin, end, cy);
+#elif defined(__SSE2__)
+    column = TransformedDrawerMiddle::drawNarrow (*this, sink, begin, end, cy);
+#endif
+
+    for (; column < end; ++column)
+        drawCovered (sink, column, cy);
+}
+
+template <class Sink>
+juce::Range<int> TransformedDrawer::drawRow (const Sink& sink, int y, int x0, int x1) const noexcept
+{
+    if (pixels == nullptr || y < area.getY() || y >= area.getBottom())
+        return {};
+
+    x0 = juce::jmax (x0, area.getX());
+    x1 = juce::jmin (x1, area.getRight());
+    if (x0 >= x1)
+        return {};
+
+    const auto cy = (float) y + 0.5f;
+
+    // Along the row each edge's distance is linear in x: the columns the outline covers at all
+    // (distance above -0.5 for every edge) and those it covers fully (above 0.5). Counted from
+    // column 0, so the split does not depend on the part of the row drawn.
+    auto lo = (float) area.getX(), hi = (float) area.getRight(), fullLo = lo, fullHi = hi;
+    for (const auto& e : edges)
+    {
+        const auto atZero = e.a * 0.5f + e.b * cy + e.c; // at column 0's centre
+        if (e.a == 0.0f)
+        {
+            if (atZero <= -0.5f)
+                hi = lo;
+            if (atZero < 0.5f)
+                fullHi = fullLo;
+            continue;
+        }
+        const auto touch = (-0.5f - atZero) / e.a, full = (0.5f - atZero) / e.a;
+        if (e.a > 0.0f)
+        {
+            lo = juce::jmax (lo, std::floor (touch));
+            fullLo = juce::jmax (fullLo, std::ceil (full));
+        }
+        else
+        {
+            hi = juce::jmin (hi, std::ceil (touch) + 1.0f);
+            fullHi = juce::jmin (fullHi, std::floor (full) + 1.0f);
+        }
+    }
+
+    const auto first = juce::jlimit (x0, x1, (int) lo), last = juce::jlimit (first, x1, (int) hi);
+    const auto fullFirst = juce::jlimit (first, last, (int) fullLo);
+    const auto fullLast = juce::jlimit (fullFirst, last, (int) fullHi);
+
+    for (int column = first; column < fullFirst; ++column)
+        drawEdgePixel (sink, column, cy);
+
+    drawMiddle (sink, fullFirst, fullLast, cy);
+
+    for (int column = fullLast; column < last; ++column)
+        drawEdgePixel (sink, column, cy);
+
+    return {first, last};
+}
+
+juce::Range<int> TransformedDrawer::blendRow (juce::uint8* line, int y, int x0, int x1) const noexcept
+{
+    return drawRow (BlendSink{line}, y, x0, x1);
+}
+
+juce::Range<int> TransformedDrawer::accumulateRow (juce::uint16* sums, int n, int y, int x0,
+                                                   int x1) const noexcept
+{
+    return n >= 1 && x1 < (1 << 16) ? drawRow (AccumulateSink (sums, n), y, x0, x1) : juce::Range<int>();
+}
+
+bool TransformedDrawer::touches (juce::Rectangle<int> destArea) const noexcept
+{
+    const auto r = destArea.getIntersection (area);
+    if (r.isEmpty() || pixels == nullptr)
+        return false;
+    if (rowExtents == nullptr)
+        return true;
+
+    // The source pixels under r's corners bound those its pixels sample (the map is affine).
+    const auto s = r.toFloat().transformedBy (inverse);
+    const auto x0 = juce::jlimit (0, width - 1, floorToInt (s.getX()) - 2);
+    const auto x1 = juce::jlimit (0, width - 1, floorToInt (s.getRight()) + 2);
+    const auto y0 = juce::jlimit (0, height - 1, floorToInt (s.getY()) - 2);
+    const auto y1 = juce::jlimit (0, height - 1, floorToInt (s.getBottom()) + 2);
+    return ! rowExtents->isClear (x0, y0, x1, y1);
+}
+
+void TransformedDrawer::blendInto (const juce::Image::BitmapData& dest,
+                                   juce::Rectangle<int> clip) const noexcept
+{
+    if (dest.pixelFormat != juce::Image::ARGB)
+        return;
+
+    const auto r = area.getIntersection (clip).getIntersection (dest.getBounds());
+    for (int y = r.getY(); y < r.getBottom(); ++y)
+        blendRow (dest.getLinePointer (y), y, r.getX(), r.getRight());
+}
+
+//==============================================================================
 void drawTransformedInto (juce::Image& dest, juce::Rectangle<int> clip, const juce::Image& src,
                           const juce::AffineTransform& srcToDest, const RowExtents* extents)
 {
-    if (extents != nullptr && (int) extents->first.size() != src.getHeight())
-        extents = nullptr;
-
-    if (! dest.isValid() || ! src.isValid() || srcToDest.isSingularity())
+    if (! dest.isValid() || dest.getFormat() != juce::Image::ARGB)
         return;
 
-    const juce::Rectangle<float> srcBounds (0.0f, 0.0f, (float) src.getWidth(), (float) src.getHeight());
-    const auto area = srcBounds.transformedBy (srcToDest)
-                          .getSmallestIntegerContainer()
-                          .getIntersection (clip)
-                          .getIntersection (dest.getBounds());
+    const TransformedDrawer drawer (src, srcToDest, extents);
+    const auto area = drawer.bounds().getIntersection (clip).getIntersection (dest.getBounds());
     if (area.isEmpty())
         return;
 
-    // The outline in destination pixels, for the coverage of the pixels it crosses.
-    const auto p0 = srcBounds.getTopLeft().transformedBy (srcToDest);
-    const auto p1 = srcBounds.getTopRight().transformedBy (srcToDest);
-    const auto p2 = srcBounds.getBottomRight().transformedBy (srcToDest);
-    const auto p3 = srcBounds.getBottomLeft().transformedBy (srcToDest);
-    const auto centre = srcBounds.getCentre().transformedBy (srcToDest);
-    const Edge edges[] = {Edge::through (p0, p1, centre), Edge::through (p1, p2, centre),
-                          Edge::through (p2, p3, centre), Edge::through (p3, p0, centre)};
+    const juce::Image::BitmapData d (dest, juce::Image::BitmapData::readWrite);
+    drawer.blendInto (d, area);
+}
 
-    const auto inverse = srcToDest.inverted();
-    const juce::Image::BitmapData s (src, juce::Image::BitmapData::readOnly);
-    juce::Image::BitmapData d (dest, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                               juce::Image::BitmapData::readWrite);
-
-    const auto x0 = (float) area.getX() + 0.5f;
-    const auto width = area.getWidth();
-
-    for (int row = 0; row < area.getHeight(); ++row)
-    {
-        const auto cy = (float) (area.getY() + row) + 0.5f;
-
-        // Along the row each edge's distance is linear in x: the columns the outline covers at
-        // all (distance above -0.5 for every edge) and those it covers fully (above 0.5).
-        float lo = 0.0f, hi = (float) width, fullLo = 0.0f, fullHi = (float) width;
-        for (const auto& e : edges)
-        {
-            const auto atStart = e.a * x0 + e.b * cy + e.c; // at column 0
-            if (e.a == 0.0f)
-            {
-                if (atStart <= -0.5f)
-                    hi = lo;
-                if (atStart < 0.5f)
-                    fullHi = fullLo;
-                continue;
-            }
-            const auto touch = (-0.5f - atStart) / e.a, full = (0.5f - atStart) / e.a;
-            if (e.a > 0.0f)
-            {
-                lo = juce::jmax (lo, std::floor (touch));
-                fullLo = juce::jmax (fullLo, std::ceil (full));
-            }
-            else
-            {
-                hi = juce::jmin (hi, std::ceil (touch) + 1.0f);
-                fullHi = juce::jmin (fullHi, std::floor (full) + 1.0f);
-            }
-        }
-
-        const auto first = juce::jlimit (0, width, (int) lo), last = juce::jlimit (first, width, (int) hi);
-        const auto fullFirst = juce::jlimit (first, last, (int) fullLo);
-        const auto fullLast = juce::jlimit (fullFirst, last, (int) fullHi);
-        auto* line = d.getLinePointer (row);
-
-        // As JUCE: pixel centres, 8 bits of sub-pixel position, offset by half a source pixel.
-        auto blendAt = [&] (int column, juce::uint32 level)
-        {
-            const auto cx = x0 + (float) column;
-            const auto sx = inverse.mat00 * cx + inverse.mat01 * cy + inverse.mat02;
-            const auto sy = inverse.mat10 * cx + inverse.mat11 * cy + inverse.mat12;
-            const auto p = sample (s, (int) (sx * 256.0f) - 128, (int) (sy * 256.0f) - 128);
-
-            if (p.getNativeARGB() == 0)
-                return;
-
-            auto* target = (juce::PixelARGB*) (line + column * d.pixelStride);
-            if (level >= 0xfe)
-                target->blend (p);
-            else
-                target->blend (p, level);
-        };
-
-        auto edgePixel = [&] (int column)
-        {
-            const auto cx = x0 + (float) column;
-            auto coverage = 1.0f;
-            for (const auto& e : edges)
-                coverage *= edgeCoverage (e.a * cx + e.b * cy + e.c);
-
-            const auto level = (juce::uint32) juce::roundToInt (coverage * 255.0f);
-            if (level > 0)
-                blendAt (column, level);
-        };
-
-        for (int column = first; column < fullFirst; ++column)
-            edgePixel (column);
+void blendPixelsOver (juce::uint8* dest, const juce::uint8* src, int count) noexcept
+{
+    int x = 0;
 
 #if defined(__SSE2__)
-        {
-            // The covered middle of the row, where most pixels are: source positions in 8.8 fixed
-            // point from the pixel centres, the sample taken in vector lanes where all four taps
-            // lie inside the picture.
-            const auto sxRow = inverse.mat01 * cy + inverse.mat02;
-            const auto syRow = inverse.mat11 * cy + inverse.mat12;
-            const auto maxX = s.width - 1, maxY = s.height - 1;
+    const auto zero = _mm_setzero_si128();
 
-            for (int column = fullFirst; column < fullLast; ++column)
-            {
-                const auto cx = x0 + (float) column;
-                const auto hx = (int) ((inverse.mat00 * cx + sxRow) * 256.0f) - 128;
-                const auto hy = (int) ((inverse.mat10 * cx + syRow) * 256.0f) - 128;
-                const auto ix = hx >> 8, iy = hy >> 8;
-
-                if (! (juce::isPositiveAndBelow (ix, maxX) && juce::isPositiveAndBelow (iy, maxY)))
-                {
-                    blendAt (column, 255);
-                    continue;
-                }
-
-                if (extents != nullptr)
-                {
-                    // Both taps of both rows clear: nothing to read or blend.
-                    const auto row0 = (size_t) iy, row1 = row0 + 1;
-                    if ((ix + 1 < extents->first[row0] || ix > extents->last[row0]) &&
-                        (ix + 1 < extents->first[row1] || ix > extents->last[row1]))
-                        continue;
-                }
-
-                sampleInsideOver (line + column * d.pixelStride, s.getPixelPointer (ix, iy), s.lineStride,
-                                  (juce::uint32) (hx & 255), (juce::uint32) (hy & 255));
-            }
-        }
-#else
-        for (int column = fullFirst; column < fullLast; ++column)
-            blendAt (column, 255);
+    for (; x + 4 <= count; x += 4)
+    {
+        const auto sv = _mm_loadu_si128 ((const __m128i*) (src + x * 4));
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi8 (sv, zero)) == 0xffff)
+            continue;
+        const auto dv = _mm_loadu_si128 ((const __m128i*) (dest + x * 4));
+        const auto lo = over (_mm_unpacklo_epi8 (sv, zero), _mm_unpacklo_epi8 (dv, zero));
+        const auto hi = over (_mm_unpackhi_epi8 (sv, zero), _mm_unpackhi_epi8 (dv, zero));
+        _mm_storeu_si128 ((__m128i*) (dest + x * 4), _mm_packus_epi16 (lo, hi));
+    }
 #endif
 
-        for (int column = fullLast; column < last; ++column)
-            edgePixel (column);
-    }
+    for (; x < count; ++x)
+        ((juce::PixelARGB*) (dest + x * 4))->blend (*(const juce::PixelARGB*) (src + x * 4));
 }
 
 void blendImageInto (juce::Image& dest, juce::Rectangle<int> clip, const juce::Image& src,
                      juce::Point<int> at)
 {
-    if (! dest.isValid() || ! src.isValid())
+    if (! dest.isValid() || ! src.isValid() || dest.getFormat() != juce::Image::ARGB ||
+        src.getFormat() != juce::Image::ARGB)
         return;
 
     const auto area =
@@ -331,13 +813,11 @@ void blendImageInto (juce::Image& dest, juce::Rectangle<int> clip, const juce::I
 
     const juce::Image::BitmapData s (src, area.getX() - at.x, area.getY() - at.y, area.getWidth(),
                                      area.getHeight());
-    juce::Image::BitmapData d (dest, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                               juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData d (dest, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                     juce::Image::BitmapData::readWrite);
 
     for (int y = 0; y < area.getHeight(); ++y)
-        for (int x = 0; x < area.getWidth(); ++x)
-            ((juce::PixelARGB*) d.getPixelPointer (x, y))
-                ->blend (*(const juce::PixelARGB*) s.getPixelPointer (x, y));
+        blendPixelsOver (d.getLinePointer (y), s.getLinePointer (y), area.getWidth());
 }
 
 void copyPixels (juce::Image& dest, const juce::Image& src, juce::Rectangle<int> clip)
@@ -351,11 +831,29 @@ void copyPixels (juce::Image& dest, const juce::Image& src, juce::Rectangle<int>
         return;
 
     const juce::Image::BitmapData s (src, area.getX(), area.getY(), area.getWidth(), area.getHeight());
-    juce::Image::BitmapData d (dest, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                               juce::Image::BitmapData::writeOnly);
+    const juce::Image::BitmapData d (dest, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                     juce::Image::BitmapData::writeOnly);
 
     for (int y = 0; y < area.getHeight(); ++y)
         std::memcpy (d.getLinePointer (y), s.getLinePointer (y), (size_t) (area.getWidth() * d.pixelStride));
+}
+
+void allowWideLanes (bool allowed) noexcept
+{
+#if QX_WIDE_LANES
+    wideLanesWanted = allowed;
+#else
+    juce::ignoreUnused (allowed);
+#endif
+}
+
+bool usesWideLanes() noexcept
+{
+#if QX_WIDE_LANES
+    return wideLanes();
+#else
+    return false;
+#endif
 }
 
 } // namespace qx

@@ -31,6 +31,9 @@ const char* const wheelHelp =
     "handle going round like a pointer, while the bed tips feet down (darker) or head "
     "down (brighter).";
 
+// Beyond this many areas asked for between two paints the paint draws the scene in one go.
+constexpr int maxAskedAreas = 256;
+
 float absDeterminant (const juce::AffineTransform& t) noexcept
 {
     return std::abs (t.getDeterminant());
@@ -223,26 +226,101 @@ void SlantwellEditor::tick (float dt)
 
     // Each moved layer repaints where it was and where it goes, not the whole scene's box.
     const auto oldTilt = scene.drawnTilt, oldBag = scene.drawnBagAngle;
+    const DrawnState before{scene.drawnTilt, scene.drawnBagAngle, scene.drawnFace};
     const auto repaints =
         scene.step (dt, peak, processorRef.blockCounter.load(), normalisedTilt(), bedGeometry);
 
+    const auto toLocal = designToLocal();
+    auto local = [&] (juce::Rectangle<float> design)
+    { return slantwell::localRepaintArea (design, toLocal, fittedBounds()); };
+
+    tickAreas.clearQuick();
+    movedPictureAreas.clearQuick();
+
     if (repaints.sceneChanged)
     {
-        const auto before = bedGeometry.tiltLayerBounds (oldTilt, oldBag);
-        const auto after = bedGeometry.tiltLayerBounds (scene.drawnTilt, oldBag);
-        for (size_t i = 0; i < before.size(); ++i)
-            repaintDesign (slantwell::unionSkippingEmpty (before[i], after[i]));
+        const auto was = bedGeometry.tiltLayerBounds (oldTilt, oldBag);
+        const auto is = bedGeometry.tiltLayerBounds (scene.drawnTilt, oldBag);
+        for (size_t i = 0; i < was.size(); ++i)
+            tickAreas.add (local (slantwell::unionSkippingEmpty (was[i], is[i])));
+        for (size_t i = was.size() - 2; i < was.size(); ++i) // the wheel, the hole with the handle
+            movedPictureAreas.add (local (slantwell::unionSkippingEmpty (was[i], is[i])));
     }
 
     updateWheelBounds();
 
     if (repaints.bagMoved)
     {
-        const auto before = bedGeometry.swingLayerBounds (scene.drawnTilt, oldBag);
-        const auto after = bedGeometry.swingLayerBounds (scene.drawnTilt, scene.drawnBagAngle);
-        for (size_t i = 0; i < before.size(); ++i)
-            repaintDesign (slantwell::unionSkippingEmpty (before[i], after[i]));
+        const auto was = bedGeometry.swingLayerBounds (scene.drawnTilt, oldBag);
+        const auto is = bedGeometry.swingLayerBounds (scene.drawnTilt, scene.drawnBagAngle);
+        for (size_t i = 0; i < was.size(); ++i)
+            tickAreas.add (local (slantwell::unionSkippingEmpty (was[i], is[i])));
     }
+
+    tickAreas.removeIf ([] (juce::Rectangle<int> r) { return r.isEmpty(); });
+    if (! tickAreas.isEmpty())
+        showMoves (before);
+}
+
+void SlantwellEditor::showMoves (const DrawnState& before)
+{
+    // The tiles where a moved layer draws anything, before or now, go stale (the wheel and the
+    // handle: their areas). While paints keep up with the ticks they are composed now and only
+    // those whose pixels changed are repainted; otherwise they are left for the paint, which
+    // composes them where it shows them, and the moved areas are repainted whole.
+    const auto keepingUp = paintedSinceTick && compositor.isValid() && sceneTransform == designToLocal();
+    paintedSinceTick = false;
+    const auto p = compositor.scale();
+
+    if (compositor.isValid())
+    {
+        layersBefore.clear();
+        layers.clear();
+        addPictureLayers (layersBefore, before, p);
+        addPictureLayers (layers, {scene.drawnTilt, scene.drawnBagAngle, scene.drawnFace}, p);
+
+        for (size_t i = 0; i < layers.size(); ++i)
+            if (! layers[i].picture.drawsLike (layersBefore[i].picture))
+            {
+                compositor.markStale (layersBefore[i].picture);
+                compositor.markStale (layers[i].picture);
+            }
+
+        for (auto r : movedPictureAreas)
+            compositor.markStale ((r.toFloat() * p).getSmallestIntegerContainer());
+        layersBefore.clear();
+    }
+
+    if (! keepingUp)
+    {
+        layers.clear();
+        for (auto r : tickAreas)
+            requestRepaint (r);
+        return;
+    }
+
+    prepareLayers (p);
+    for (auto run : compositor.composeStaleComparing (layers))
+    {
+        // The changed tiles, cut to the areas that moved: nothing changes outside them.
+        const auto changed = (run.toFloat() / p).getSmallestIntegerContainer();
+        for (auto r : tickAreas)
+            requestRepaint (changed.getIntersection (r));
+    }
+    layers.clear();
+}
+
+void SlantwellEditor::requestRepaint (juce::Rectangle<int> area)
+{
+    if (area.isEmpty())
+        return;
+
+    repaint (area);
+    if (asked.size() < maxAskedAreas)
+        asked.add (area);
+
+    if (onRepaintArea)
+        onRepaintArea (area);
 }
 
 juce::AffineTransform SlantwellEditor::designToLocal() const
@@ -252,15 +330,7 @@ juce::AffineTransform SlantwellEditor::designToLocal() const
 
 void SlantwellEditor::repaintDesign (juce::Rectangle<float> designArea)
 {
-    const auto area = slantwell::localRepaintArea (designArea, designToLocal(), fittedBounds());
-
-    if (area.isEmpty())
-        return;
-
-    repaint (area);
-
-    if (onRepaintArea)
-        onRepaintArea (area);
+    requestRepaint (slantwell::localRepaintArea (designArea, designToLocal(), fittedBounds()));
 }
 
 void SlantwellEditor::layoutContent (juce::Rectangle<int>)
@@ -278,10 +348,21 @@ void SlantwellEditor::layoutContent (juce::Rectangle<int>)
     markArea = scaledRect ("mark", {500.0f, 106.0f, 96.0f, 44.0f});
 }
 
+void SlantwellEditor::artChanged()
+{
+    releaseRenderCaches(); // the art's images were let go: so go the pictures made from them
+}
+
 void SlantwellEditor::releaseRenderCaches()
 {
-    sceneBuffer = {};
+    compositor.release();
+    layers.clear();
+    layers.shrink_to_fit();
+    handleCache = {};
+    handleCacheTilt = 99.0f;
     wheelCache = {};
+    wheelStore = {};
+    wheelRenderer = {};
     wheelCacheTilt = 99.0f;
 }
 
@@ -310,96 +391,152 @@ void SlantwellEditor::paint (juce::Graphics& g)
 
 void SlantwellEditor::paintScene (juce::Graphics& g)
 {
-    // The face and the moving layers composed in device pixels over the area this paint covers,
-    // then drawn at identity; the layers above them drawn by the context.
+    // The scene kept in device pixels, its stale tiles composed where this paint shows them, drawn
+    // at identity.
     const auto p = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto& face = faceImage (p);
 
     if (face.isValid())
     {
-        if (sceneBuffer.getBounds() != face.getBounds())
-            sceneBuffer = juce::Image (juce::Image::ARGB, face.getWidth(), face.getHeight(), false,
-                                       juce::SoftwareImageType());
+        if (! compositor.isFor (face, p) || sceneTransform != designToLocal())
+        {
+            compositor.reset (face, p, tileSizeFor (p));
+            sceneTransform = designToLocal();
+        }
 
-        const auto area = (g.getClipBounds().getIntersection (getLocalBounds()).toFloat() * p)
-                              .getSmallestIntegerContainer()
-                              .getIntersection (sceneBuffer.getBounds());
-        qx::copyPixels (sceneBuffer, face, area);
-        composeScene (area, p);
-        g.drawImageTransformed (sceneBuffer, juce::AffineTransform::scale (1.0f / p));
+        const auto device = (g.getClipBounds().getIntersection (getLocalBounds()).toFloat() * p)
+                                .getSmallestIntegerContainer();
+
+        if (compositor.hasStaleTiles())
+        {
+            prepareLayers (p);
+            compositor.composeStale (
+                device,
+                [&g, p] (juce::Rectangle<int> tile)
+                { return g.clipRegionIntersects ((tile.toFloat() / p).getSmallestIntegerContainer()); },
+                layers);
+            layers.clear();
+        }
+
+        // The areas this editor asked for, one by one, each then taken out of the clip, and what
+        // is left (areas the framework added) in one go, each as the part of the buffer it covers:
+        // the framework clips a drawing against the whole target first, which for a region of many
+        // small rectangles costs far more than the drawing. A part is drawn at its place only where
+        // the translation comes out whole in device pixels (scales that are powers of two);
+        // elsewhere the whole buffer is drawn.
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            const auto exact = std::exp2 (std::round (std::log2 (p))) == p;
+            auto show = [&] (juce::Rectangle<int> local)
+            {
+                const auto part = (local.toFloat() * p)
+                                      .getSmallestIntegerContainer()
+                                      .getIntersection (compositor.image().getBounds());
+                if (! exact)
+                    g.drawImageTransformed (compositor.image(), juce::AffineTransform::scale (1.0f / p));
+                else if (! part.isEmpty())
+                    g.drawImageTransformed (
+                        compositor.image().getClippedImage (part),
+                        juce::AffineTransform::translation ((float) part.getX(), (float) part.getY())
+                            .scaled (1.0f / p));
+            };
+
+            if (exact && asked.size() < maxAskedAreas)
+                for (auto r : asked)
+                {
+                    if (! g.clipRegionIntersects (r))
+                        continue;
+                    {
+                        juce::Graphics::ScopedSaveState piece (g);
+                        g.reduceClipRegion (r);
+                        show (r);
+                    }
+                    g.excludeClipRegion (r);
+                }
+
+            const auto rest = g.getClipBounds().getIntersection (getLocalBounds());
+            if (! rest.isEmpty())
+                show (rest);
+        }
+
+        asked.clearQuick();
+        paintedSinceTick = true;
     }
-
-    const auto& geo = bedGeometry;
-    const auto t = scene.drawnTilt;
-    drawLayer (g, "stand", {}, geo.layout.stand); // above the legs, clear of the wheel
-    const auto holeOffset = geo.holeOffset (t);
-
-    if (g.clipRegionIntersects (
-            geo.handleBounds (t).transformedBy (designToLocal()).getSmallestIntegerContainer()))
-    {
-        // The hole shows only inside the rim.
-        juce::Graphics::ScopedSaveState state (g);
-        juce::Path rim;
-        rim.addEllipse (geo.layout.wheelRim);
-        g.reduceClipRegion (rim, geo.wheelShift (t).followedBy (designToLocal()));
-        drawLayer (g, "hole", holeOffset, geo.layout.hole);
-    }
-
-    drawLayer (g, "handle", holeOffset, geo.layout.handle);
 }
 
-void SlantwellEditor::composeScene (juce::Rectangle<int> area, float p)
+int SlantwellEditor::tileSizeFor (float p) const
 {
-    if (area.isEmpty())
-        return;
+    // About 11 design pixels: 16 device pixels at 1.5 device pixels per design pixel.
+    return juce::jlimit (8, 64, juce::roundToInt (32.0f / 3.0f * contentScale() * p));
+}
+
+void SlantwellEditor::prepareLayers (float p)
+{
+    layers.clear();
+    addPictureLayers (layers, {scene.drawnTilt, scene.drawnBagAngle, scene.drawnFace}, p);
+    addWheel (p);
+
+    updateHandleCache (p);
+    if (handleCache.isValid())
+        layers.push_back ({qx::TransformedDrawer ({}, {}), handleCache, handleCacheBox.getPosition()});
+}
+
+void SlantwellEditor::addPictureLayers (slantwell::SceneCompositor::Layers& out, const DrawnState& state,
+                                        float p)
+{
+    static const char* const legNames[] = {"leg0", "leg1", "leg2", "leg3"};
+    static const char* const legInnerNames[] = {"leg0Inner", "leg1Inner", "leg2Inner", "leg3Inner"};
+    static const char* const faceNames[] = {"face0", "face1", "face2", "face3", "face4", "face5"};
 
     const auto& geo = bedGeometry;
     const auto& l = geo.layout;
-    const auto t = scene.drawnTilt;
-    const auto bag = scene.drawnBagAngle;
+    const auto t = state.tilt;
     const auto bed = geo.bedTransform (t);
 
-    composeLayer ("tube", geo.tubeTransform (t, bag), l.tube, area, p);
-    composeLayer ("bag", geo.bagTransform (bag), l.bag, area, p);
+    addLayer (out, "tube", geo.tubeTransform (t, state.bagDegrees), l.tube, p);
+    addLayer (out, "bag", geo.bagTransform (state.bagDegrees), l.bag, p);
 
     for (int i = 0; i < 4; ++i)
         if (geo.legLifted (i, t))
-            composeLayer ("leg" + juce::String (i) + "Inner", geo.legInnerTransform (i, t),
-                          l.legInner[(size_t) i], area, p);
+            addLayer (out, legInnerNames[i], geo.legInnerTransform (i, t), l.legInner[(size_t) i], p);
+        else
+            out.push_back ({}); // nothing drawn, the slot kept
 
-    composeLayer ("bed", bed, l.bed, area, p);
-    composeLayer ("face" + juce::String (scene.drawnFace), bed, l.face, area, p);
+    addLayer (out, "bed", bed, l.bed, p);
+    addLayer (out, faceNames[juce::jlimit (0, 5, state.face)], bed, l.face, p);
 
     for (int i = 0; i < 4; ++i)
-        composeLayer ("leg" + juce::String (i), geo.legTransform (i, t), l.leg[(size_t) i], area, p);
+        addLayer (out, legNames[i], geo.legTransform (i, t), l.leg[(size_t) i], p);
 
-    composeWheel (area, p);
+    addLayer (out, "stand", {}, l.stand, p); // above the legs, clear of the wheel
 }
 
-void SlantwellEditor::composeLayer (const juce::String& imageName, const juce::AffineTransform& transform,
-                                    juce::Rectangle<float> r, juce::Rectangle<int> area, float p)
+void SlantwellEditor::addLayer (slantwell::SceneCompositor::Layers& out, const char* imageName,
+                                const juce::AffineTransform& transform, juce::Rectangle<float> r, float p)
 {
     auto* image = art.store != nullptr ? art.store->image (imageName) : nullptr;
 
-    if (image == nullptr || ! image->isPresent() || r.getWidth() <= 0.0f || r.getHeight() <= 0.0f)
-        return;
-
     // The density drawLayer would take: the device scale times the layer's own linear scale.
     const auto scale = std::sqrt (absDeterminant (transform)) * art.scale * p;
-    const auto& source = image->imageFor (scale);
-    if (! source.isValid())
-        return;
+    const auto source = image != nullptr && image->isPresent() && r.getWidth() > 0.0f && r.getHeight() > 0.0f
+                            ? image->imageFor (scale)
+                            : juce::Image();
 
-    const auto toDevice = juce::AffineTransform::scale (r.getWidth() / (float) source.getWidth(),
-                                                        r.getHeight() / (float) source.getHeight())
-                              .translated (r.getX(), r.getY())
-                              .followedBy (transform)
-                              .followedBy (designToLocal())
-                              .scaled (p);
-    qx::drawTransformedInto (sceneBuffer, area, source, toDevice, &image->extentsFor (scale));
+    slantwell::SceneCompositor::Layer layer;
+    if (source.isValid())
+    {
+        const auto toDevice = juce::AffineTransform::scale (r.getWidth() / (float) source.getWidth(),
+                                                            r.getHeight() / (float) source.getHeight())
+                                  .translated (r.getX(), r.getY())
+                                  .followedBy (transform)
+                                  .followedBy (designToLocal())
+                                  .scaled (p);
+        layer.picture = qx::TransformedDrawer (source, toDevice, &image->extentsFor (scale));
+    }
+    out.push_back (layer); // a slot whether drawn or not
 }
 
-void SlantwellEditor::composeWheel (juce::Rectangle<int> area, float p)
+void SlantwellEditor::addWheel (float p)
 {
     const auto t = scene.drawnTilt;
     const auto frame = slantwell::chooseWheelFrame (t, bedGeometry.layout.frameTurn, frameBlendWidth);
@@ -407,13 +544,54 @@ void SlantwellEditor::composeWheel (juce::Rectangle<int> area, float p)
 
     if (frame.exactlyOnFrame())
     {
-        composeLayer (slantwell::wheelFrameName (frame.nearest), shift, bedGeometry.layout.wheelFrames, area,
-                      p);
+        addLayer (layers, slantwell::wheelFrameName (frame.nearest).toRawUTF8(), shift,
+                  bedGeometry.layout.wheelFrames, p);
         return;
     }
 
     updateWheelCache (frame, p);
-    qx::blendImageInto (sceneBuffer, area, wheelCache, wheelCacheBox.getPosition());
+    if (wheelCache.isValid())
+        layers.push_back ({qx::TransformedDrawer ({}, {}), wheelCache, wheelCacheBox.getPosition()});
+}
+
+void SlantwellEditor::updateHandleCache (float p)
+{
+    const auto t = scene.drawnTilt;
+    const auto toLocal = designToLocal();
+
+    if (handleCacheTilt == t && handleCacheScale == p && handleCacheTransform == toLocal)
+        return;
+
+    handleCacheTilt = t;
+    handleCacheScale = p;
+    handleCacheTransform = toLocal;
+
+    const auto& geo = bedGeometry;
+    const auto box =
+        (geo.handleBounds (t).transformedBy (toLocal) * p).getSmallestIntegerContainer().expanded (1);
+    handleCacheBox = box;
+
+    if (handleCache.getWidth() < box.getWidth() || handleCache.getHeight() < box.getHeight())
+        handleCache = juce::Image (juce::Image::ARGB, box.getWidth() + 8, box.getHeight() + 8, true,
+                                   juce::SoftwareImageType());
+    else
+        handleCache.clear (handleCache.getBounds());
+
+    // Drawn by the framework in local coordinates at the device scale, whole each time, so its
+    // pixels do not depend on what part of the window a paint covers.
+    juce::Graphics g (handleCache);
+    g.addTransform (juce::AffineTransform::translation ((float) -box.getX(), (float) -box.getY()));
+    g.addTransform (juce::AffineTransform::scale (p));
+    const auto holeOffset = geo.holeOffset (t);
+    {
+        // The hole shows only inside the rim.
+        juce::Graphics::ScopedSaveState state (g);
+        juce::Path rim;
+        rim.addEllipse (geo.layout.wheelRim);
+        g.reduceClipRegion (rim, geo.wheelShift (t).followedBy (toLocal));
+        drawLayer (g, "hole", holeOffset, geo.layout.hole);
+    }
+    drawLayer (g, "handle", holeOffset, geo.layout.handle);
 }
 
 void SlantwellEditor::drawLayer (juce::Graphics& g, const juce::String& imageName,
@@ -464,18 +642,56 @@ void SlantwellEditor::updateWheelCache (const slantwell::WheelFrameChoice& frame
     box = {box.getX() - 1, box.getY() - 1, juce::jmax (0, box.getWidth() + 2),
            juce::jmax (0, box.getHeight() + 2)};
 
-    const auto n = slantwell::supersampleFactor (std::sqrt (absDeterminant (m1)));
-    auto image = renderWheelFrame (slantwell::wheelFrameName (frame.nearest), m1, box, n);
-
-    if (frame.weight > 0.0f)
-        slantwell::crossFade (
-            image, renderWheelFrame (slantwell::wheelFrameName (frame.neighbour), m2, box, n), frame.weight);
-
-    wheelCache = image;
     wheelCacheBox = box;
     wheelCacheTilt = t;
-    wheelCacheScale = p;
     wheelCacheTransform = toLocal;
+
+    if (box.isEmpty())
+    {
+        wheelCache = {};
+        wheelCacheScale = p;
+        return;
+    }
+
+    // The store is made with some room, once per scale: the box changes size a little with the angle.
+    if (! wheelStore.isValid() || wheelCacheScale != p || wheelStore.getWidth() < box.getWidth() ||
+        wheelStore.getHeight() < box.getHeight())
+    {
+        wheelCache = {};
+        wheelStore = {};
+        wheelStore = juce::Image (juce::Image::ARGB, box.getWidth() + 8, box.getHeight() + 8, false,
+                                  juce::SoftwareImageType());
+    }
+
+    wheelCacheScale = p;
+    if (wheelCache.getWidth() != box.getWidth() || wheelCache.getHeight() != box.getHeight())
+        wheelCache = wheelStore.getClippedImage ({box.getWidth(), box.getHeight()});
+
+    ++wheelRenders;
+    const auto n = slantwell::supersampleFactor (std::sqrt (absDeterminant (m1)));
+    const auto nearest = wheelFrameSource (frame.nearest, m1);
+
+    if (frame.weight > 0.0f)
+    {
+        const auto neighbour = wheelFrameSource (frame.neighbour, m2);
+        wheelRenderer.render (wheelCache, frameRect, box, n, nearest, &neighbour, frame.weight);
+    }
+    else
+    {
+        wheelRenderer.render (wheelCache, frameRect, box, n, nearest, nullptr, 0.0f);
+    }
+}
+
+slantwell::WheelFrameRenderer::Frame
+SlantwellEditor::wheelFrameSource (int frameNumber, const juce::AffineTransform& designToDevice)
+{
+    // The densest picture up to density 3; a missing one leaves the frame transparent.
+    auto* image = art.store != nullptr ? art.store->image (slantwell::wheelFrameName (frameNumber)) : nullptr;
+
+    if (image == nullptr || ! image->isPresent())
+        return {{}, nullptr, designToDevice};
+
+    return {image->imageFor (3.0f), &image->extentsFor (3.0f), designToDevice};
 }
 
 juce::Image SlantwellEditor::renderWheelFrame (const juce::String& imageName,

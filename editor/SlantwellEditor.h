@@ -6,6 +6,7 @@
 #include "artkit/LookAndFeel.h"
 #include "editor/BedGeometry.h"
 #include "editor/SceneAnimation.h"
+#include "editor/SceneCompositor.h"
 #include "editor/WheelFrames.h"
 #include "processor/SlantwellProcessor.h"
 
@@ -71,6 +72,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void layoutContent (juce::Rectangle<int> content) override;
+    void artChanged() override;
 
     /** The product's resource table: 114 identifiers, the scene pictures, the panel and logo. */
     static qx::ArtSource productArt();
@@ -109,15 +111,36 @@ private:
     float normalisedTilt() const;
 
     void paintScene (juce::Graphics&);
-    void composeScene (juce::Rectangle<int> deviceArea, float physicalScale);
-    void composeLayer (const juce::String& imageName, const juce::AffineTransform& transform,
-                       juce::Rectangle<float> rect, juce::Rectangle<int> deviceArea, float physicalScale);
-    void composeWheel (juce::Rectangle<int> deviceArea, float physicalScale);
+    /** What a paint draws the moving layers at. */
+    struct DrawnState
+    {
+        float tilt, bagDegrees;
+        int face;
+    };
+
+    /** Shows what a tick moved from the state before: the local areas it changed (tickAreas),
+        among them the wheel's and the handle's (movedPictureAreas), drawn from pictures of their own. */
+    void showMoves (const DrawnState& before);
+    void requestRepaint (juce::Rectangle<int> localArea);
+    /** The scene's layers at the drawn state, in order, for the compositor (into layers). */
+    void prepareLayers (float physicalScale);
+    /** The layers drawn straight from the art at a state, one slot each whether drawn or not
+        (tube, bag, the inner tubes, bed, face, legs, stand), into out. */
+    void addPictureLayers (slantwell::SceneCompositor::Layers& out, const DrawnState&, float physicalScale);
+    void addLayer (slantwell::SceneCompositor::Layers& out, const char* imageName,
+                   const juce::AffineTransform& transform, juce::Rectangle<float> rect, float physicalScale);
+    void addWheel (float physicalScale);
+    /** The hole (inside the rim) and the handle, drawn above the scene, rendered in device
+        pixels for the drawn tilt. */
+    void updateHandleCache (float physicalScale);
+    int tileSizeFor (float physicalScale) const;
     void drawLayer (juce::Graphics&, const juce::String& imageName, const juce::AffineTransform& transform,
                     juce::Rectangle<float> rect);
     void updateWheelCache (const slantwell::WheelFrameChoice& frame, float physicalScale);
     juce::Image renderWheelFrame (const juce::String& imageName, const juce::AffineTransform& designToDevice,
                                   juce::Rectangle<int> deviceBox, int n);
+    slantwell::WheelFrameRenderer::Frame wheelFrameSource (int frameNumber,
+                                                           const juce::AffineTransform& designToDevice);
 
     MintKnobLook mintLook;
     SlantwellProcessor& processorRef;
@@ -137,17 +160,34 @@ private:
 
     double lastTickMs = 0.0; // time of the previous timer tick, ms
 
-    // The wheel rendered in device pixels for one tilt, pixel scale and design-to-local transform.
+    // The wheel rendered in device pixels for one tilt, pixel scale and design-to-local transform:
+    // wheelCache is the box-sized top left of wheelStore, which is kept while the box fits in it.
+    juce::Image wheelStore;
     juce::Image wheelCache;
+    slantwell::WheelFrameRenderer wheelRenderer;
     juce::Rectangle<int> wheelCacheBox;
     float wheelCacheTilt = 99.0f; // no tilt reaches it: the first off-frame draw builds the cache
     float wheelCacheScale = 0.0f;
     juce::AffineTransform wheelCacheTransform;
     float frameBlendWidth = 1.0f; // degrees before the midpoint over which two frames mix
+    int wheelRenders = 0;         // times the wheel has been rendered
 
-    // The scene in device pixels: the face's picture with the moving layers composed over it,
-    // where a paint needs them; the layers above (stand, hole, handle) are drawn by the context.
-    juce::Image sceneBuffer;
+    // The hole and the handle in device pixels for one tilt, pixel scale and design-to-local transform.
+    juce::Image handleCache;
+    juce::Rectangle<int> handleCacheBox;
+    float handleCacheTilt = 99.0f, handleCacheScale = 0.0f;
+    juce::AffineTransform handleCacheTransform;
+
+    // The scene in device pixels, kept between paints: the face's picture with the moving layers
+    // composed over it.
+    slantwell::SceneCompositor compositor;
+    slantwell::SceneCompositor::Layers layers;
+    juce::AffineTransform sceneTransform;                // the design-to-local transform it was made for
+    bool paintedSinceTick = false;                       // a paint has shown what the last tick moved
+    juce::Array<juce::Rectangle<int>> tickAreas;         // local areas the tick in progress moved
+    juce::Array<juce::Rectangle<int>> movedPictureAreas; // the wheel's and the handle's among them
+    slantwell::SceneCompositor::Layers layersBefore;     // the picture layers as they were
+    juce::Array<juce::Rectangle<int>> asked; // local areas asked to be repainted since the last paint
 
     Timed animationTimer;
 

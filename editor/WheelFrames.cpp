@@ -3,6 +3,11 @@
 #include "artkit/TransformedDraw.h"
 
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace slantwell
 {
@@ -38,6 +43,28 @@ int supersampleFactor (float q) noexcept
     return juce::jlimit (1, 4, n);
 }
 
+namespace
+{
+// Source pixels of a frame's picture to supersampled pixels of the box.
+juce::AffineTransform framePlacement (const juce::Image& src, juce::Rectangle<float> frameRect,
+                                      const juce::AffineTransform& designToDevice, juce::Rectangle<int> box,
+                                      int n)
+{
+    return juce::AffineTransform::scale (frameRect.getWidth() / (float) src.getWidth(),
+                                         frameRect.getHeight() / (float) src.getHeight())
+        .translated (frameRect.getX(), frameRect.getY())
+        .followedBy (designToDevice)
+        .translated ((float) -box.getX(), (float) -box.getY())
+        .scaled ((float) n);
+}
+
+// The 8-bit weight of crossFade.
+juce::uint32 fadeLevel (float w) noexcept
+{
+    return (juce::uint32) juce::jlimit (0, 256, juce::roundToInt (w * 256.0f));
+}
+} // namespace
+
 juce::Image renderFrameImage (const juce::Image& src, juce::Rectangle<float> frameRect,
                               const juce::AffineTransform& designToDevice, juce::Rectangle<int> deviceBox,
                               int n)
@@ -55,13 +82,8 @@ juce::Image renderFrameImage (const juce::Image& src, juce::Rectangle<float> fra
     juce::Image big (juce::Image::ARGB, deviceBox.getWidth() * n, deviceBox.getHeight() * n, true,
                      juce::SoftwareImageType());
 
-    const auto placement = juce::AffineTransform::scale (frameRect.getWidth() / (float) src.getWidth(),
-                                                         frameRect.getHeight() / (float) src.getHeight())
-                               .translated (frameRect.getX(), frameRect.getY())
-                               .followedBy (designToDevice)
-                               .translated ((float) -deviceBox.getX(), (float) -deviceBox.getY())
-                               .scaled ((float) n);
-    qx::drawTransformedInto (big, big.getBounds(), src, placement);
+    qx::drawTransformedInto (big, big.getBounds(), src,
+                             framePlacement (src, frameRect, designToDevice, deviceBox, n));
 
     if (n == 1)
         return big;
@@ -107,7 +129,7 @@ void crossFade (juce::Image& a, const juce::Image& b, float w)
     if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
         return;
 
-    const auto l = (unsigned) juce::jlimit (0, 256, juce::roundToInt (w * 256.0f));
+    const auto l = fadeLevel (w);
     juce::Image::BitmapData da (a, juce::Image::BitmapData::readWrite);
     const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
 
@@ -119,5 +141,129 @@ void crossFade (juce::Image& a, const juce::Image& b, float w)
         for (int i = 0; i < a.getWidth() * da.pixelStride; ++i)
             pa[i] = (juce::uint8) ((l * pb[i] + (256u - l) * pa[i] + 128u) >> 8);
     }
+}
+
+//==============================================================================
+namespace
+{
+// The rounded mean of an n x n block sum, as boxReduce gives it: (sum + n x n / 2) / (n x n).
+inline unsigned blockMean (unsigned sum, int n) noexcept
+{
+    const auto cells = (unsigned) (n * n);
+    return (sum + cells / 2) / cells;
+}
+} // namespace
+
+void WheelFrameRenderer::render (juce::Image& out, juce::Rectangle<float> frameRect, juce::Rectangle<int> box,
+                                 int n, const Frame& a, const Frame* b, float w)
+{
+    const auto width = box.getWidth(), height = box.getHeight();
+    if (! out.isValid() || out.getFormat() != juce::Image::ARGB || width <= 0 || height <= 0 ||
+        out.getWidth() < width || out.getHeight() < height)
+        return;
+
+    n = juce::jlimit (1, 4, n);
+    const auto frames = b != nullptr ? 2 : 1;
+    const auto bigWidth = width * n;
+
+    for (auto& s : sums)
+        if (s.size() < (size_t) width * 4)
+            s.assign ((size_t) width * 4, 0);
+
+    const auto drawable = frameRect.getWidth() > 0.0f && frameRect.getHeight() > 0.0f;
+    auto drawerFor = [&] (const Frame& f)
+    {
+        return drawable && f.source.isValid()
+                   ? qx::TransformedDrawer (
+                         f.source, framePlacement (f.source, frameRect, f.designToDevice, box, n), f.extents)
+                   : qx::TransformedDrawer ({}, {});
+    };
+    const qx::TransformedDrawer drawers[] = {drawerFor (a),
+                                             b != nullptr ? drawerFor (*b) : qx::TransformedDrawer ({}, {})};
+
+    const auto l = (int) fadeLevel (w);
+    const juce::Image::BitmapData o (out, 0, 0, width, height, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < height; ++y)
+    {
+        juce::Range<int> touched; // out columns with any sum
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < frames; ++k)
+            {
+                const auto span = drawers[k].accumulateRow (sums[k].data(), n, y * n + j, 0, bigWidth);
+                if (span.isEmpty())
+                    continue;
+                const juce::Range<int> columns (span.getStart() / n, (span.getEnd() + n - 1) / n);
+                touched = touched.isEmpty() ? columns : touched.getUnionWith (columns);
+            }
+
+        auto* line = o.getLinePointer (y);
+        std::memset (line, 0, (size_t) touched.getStart() * 4);
+        std::memset (line + touched.getEnd() * 4, 0, (size_t) (width - touched.getEnd()) * 4);
+
+        auto* sa = sums[0].data();
+        auto* sb = sums[1].data();
+        int x = touched.getStart();
+
+#if defined(__SSE2__)
+        // Two pixels a step: the block means, then the mix (madd of the two means against
+        // 256 - L and L, exact in 32 bits).
+        const auto zero = _mm_setzero_si128();
+        const auto fade = _mm_set1_epi32 ((256 - l) | (l << 16));
+        const auto round8 = _mm_set1_epi32 (128);
+        auto means = [n] (__m128i s)
+        {
+            switch (n)
+            {
+            case 1:
+                return s;
+            case 2:
+                return _mm_srli_epi16 (_mm_add_epi16 (s, _mm_set1_epi16 (2)), 2);
+            case 3:
+                return _mm_mulhi_epu16 (_mm_add_epi16 (s, _mm_set1_epi16 (4)),
+                                        _mm_set1_epi16 (7282)); // exact to 9 x 255 + 4
+            default:
+                return _mm_srli_epi16 (_mm_add_epi16 (s, _mm_set1_epi16 (8)), 4);
+            }
+        };
+
+        for (; x + 2 <= touched.getEnd(); x += 2)
+        {
+            auto va = means (_mm_loadu_si128 ((const __m128i*) (sa + x * 4)));
+            _mm_storeu_si128 ((__m128i*) (sa + x * 4), zero);
+
+            if (frames == 2)
+            {
+                const auto vb = means (_mm_loadu_si128 ((const __m128i*) (sb + x * 4)));
+                _mm_storeu_si128 ((__m128i*) (sb + x * 4), zero);
+                const auto lo = _mm_srli_epi32 (
+                    _mm_add_epi32 (_mm_madd_epi16 (_mm_unpacklo_epi16 (va, vb), fade), round8), 8);
+                const auto hi = _mm_srli_epi32 (
+                    _mm_add_epi32 (_mm_madd_epi16 (_mm_unpackhi_epi16 (va, vb), fade), round8), 8);
+                va = _mm_packs_epi32 (lo, hi);
+            }
+
+            _mm_storel_epi64 ((__m128i*) (line + x * 4), _mm_packus_epi16 (va, zero));
+        }
+#endif
+
+        for (; x < touched.getEnd(); ++x)
+            for (int c = 0; c < 4; ++c)
+            {
+                auto v = blockMean (sa[x * 4 + c], n);
+                sa[x * 4 + c] = 0;
+                if (frames == 2)
+                {
+                    v = ((unsigned) l * blockMean (sb[x * 4 + c], n) + (256u - (unsigned) l) * v + 128u) >> 8;
+                    sb[x * 4 + c] = 0;
+                }
+                line[x * 4 + c] = (juce::uint8) v;
+            }
+    }
+}
+
+size_t WheelFrameRenderer::bytes() const noexcept
+{
+    return (sums[0].size() + sums[1].size()) * sizeof (juce::uint16);
 }
 } // namespace slantwell

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "artkit/TransformedDraw.h"
 #include "editor/WheelTurn.h"
 
 #include <juce_graphics/juce_graphics.h>
+
+#include <vector>
 
 namespace slantwell
 {
@@ -46,4 +49,30 @@ void boxReduce (const juce::Image& big, juce::Image& out, int n);
 /** a = (L x b + (256 - L) x a + 128) >> 8 per 8-bit channel of the premultiplied pixels, with
     L = round (w x 256). Images of different sizes are left alone. */
 void crossFade (juce::Image& a, const juce::Image& b, float w);
+
+/** The pixels renderFrameImage gives for one frame, or crossFade gives for two, made in one pass
+    with buffers kept from call to call: each supersampled row is drawn straight into the sums of
+    its n x n blocks, and each row of block means, of one frame or of two mixed, is written out;
+    the supersampled image is never held, and the clear parts of the pictures are skipped. */
+class WheelFrameRenderer
+{
+public:
+    struct Frame
+    {
+        juce::Image source;                      // the frame's picture; invalid leaves it transparent
+        const qx::RowExtents* extents = nullptr; // of source, or none
+        juce::AffineTransform designToDevice;    // as for renderFrameImage
+    };
+
+    /** Writes the box's width x height pixels at the top left of out (ARGB, at least that size):
+        frame a, or when b is given, a and b mixed with weight w as crossFade mixes them. */
+    void render (juce::Image& out, juce::Rectangle<float> frameRect, juce::Rectangle<int> box, int n,
+                 const Frame& a, const Frame* b, float w);
+
+    /** Bytes held by the buffers. */
+    size_t bytes() const noexcept;
+
+private:
+    std::vector<juce::uint16> sums[2];
+};
 } // namespace slantwell

@@ -24,20 +24,37 @@ struct SlantwellEditorProbe
     float wheelCacheScale() const { return e.wheelCacheScale; }
     juce::AffineTransform wheelCacheTransform() const { return e.wheelCacheTransform; }
     float frameBlendWidth() const { return e.frameBlendWidth; }
+    int wheelRenders() const { return e.wheelRenders; }
+    const juce::Image& faceImageForTest (float p) { return e.faceImage (p); }
+    const juce::Image& sceneForTest() { return e.compositor.image(); }
     juce::AffineTransform designToLocal() const { return e.designToLocal(); }
 
-    // Every picture the editor keeps for painting: the face, the scene buffer, the wheel.
+    // Every picture and buffer the editor keeps for painting: the face, the scene buffer, the
+    // wheel's store and the renderer's rows.
     void dropRenderCaches()
     {
         e.faceCache.clear();
         e.releaseRenderCaches();
     }
 
+    // The pictures the editor renders and keeps (the face's and the wheel's), not its working
+    // buffers: the next paint draws them from the art again.
+    void dropPictureCaches()
+    {
+        e.faceCache.clear();
+        e.wheelCache = {};
+        e.wheelStore = {};
+        e.wheelCacheTilt = 99.0f;
+        e.handleCache = {};
+        e.handleCacheTilt = 99.0f;
+    }
+
     size_t renderCacheBytes() const
     {
         auto bytesOf = [] (const juce::Image& img)
         { return img.isValid() ? (size_t) img.getWidth() * (size_t) img.getHeight() * 4 : 0; };
-        return e.faceCache.bytes() + bytesOf (e.sceneBuffer) + bytesOf (e.wheelCache);
+        return e.faceCache.bytes() + e.compositor.bytes() + bytesOf (e.wheelStore) + e.wheelRenderer.bytes() +
+               bytesOf (e.handleCache);
     }
 
     juce::Image renderWheelFrame (const juce::String& name, const juce::AffineTransform& m,

@@ -313,37 +313,50 @@ TEST_F (ScenePixels, WheelCacheRebuildRule)
     const auto first = probe.wheelCache();
     ASSERT_TRUE (first.isValid());
     EXPECT_EQ (probe.wheelCacheTilt(), 0.25f);
+    const auto renders = probe.wheelRenders();
 
     // A repaint at the same tilt, scale and size reuses the very same image.
     renderEditor (*e);
     EXPECT_TRUE (probe.wheelCache() == first);
+    EXPECT_EQ (probe.wheelRenders(), renders);
 
-    // Exactly on a frame (tilt 0, frame 9) the picture is drawn directly and the cache kept.
+    // Exactly on a frame (tilt 0, frame 9) the picture is drawn directly and the cache kept as the
+    // last tilt off a frame left it (the ticks on the way compose the scene and render the wheel).
     setTilt (processor, 0.0f);
     for (int i = 0; i < 60 && e->animation().drawnTilt != 0.0f; ++i)
         e->tick (1.0f / 30.0f);
     ASSERT_EQ (e->animation().drawnTilt, 0.0f);
+    const auto keptTilt = probe.wheelCacheTilt();
+    const auto onTheWay = probe.wheelRenders();
+    EXPECT_NE (keptTilt, 0.0f);
     renderEditor (*e);
-    EXPECT_TRUE (probe.wheelCache() == first);
-    EXPECT_EQ (probe.wheelCacheTilt(), 0.25f);
+    ASSERT_TRUE (probe.wheelCache().isValid());
+    EXPECT_EQ (probe.wheelCacheTilt(), keptTilt);
+    EXPECT_EQ (probe.wheelRenders(), onTheWay);
 
-    // Back off the frame, then a resize and a new pixel scale each rebuild it.
+    // Back off the frame: the cache follows the tilt, and a paint at that tilt renders nothing more.
     setTilt (processor, 0.5f);
     for (int i = 0; i < 60 && e->animation().drawnTilt != 0.25f; ++i)
         e->tick (1.0f / 30.0f);
     ASSERT_EQ (e->animation().drawnTilt, 0.25f);
     renderEditor (*e);
-    EXPECT_TRUE (probe.wheelCache() == first);
+    EXPECT_EQ (probe.wheelCacheTilt(), 0.25f);
+    const auto back = probe.wheelRenders();
+    renderEditor (*e);
+    EXPECT_EQ (probe.wheelRenders(), back);
 
+    // A resize and a new pixel scale each rebuild it.
     e->setSize (1200, 800);
     renderEditor (*e);
     EXPECT_FALSE (probe.wheelCache() == first);
+    EXPECT_EQ (probe.wheelRenders(), back + 1);
     EXPECT_TRUE (probe.wheelCacheTransform() == probe.designToLocal());
     const auto resized = probe.wheelCache();
     EXPECT_GT (resized.getWidth(), first.getWidth());
 
     renderEditor (*e, 2.0f);
     EXPECT_FALSE (probe.wheelCache() == resized);
+    EXPECT_EQ (probe.wheelRenders(), back + 2);
     EXPECT_EQ (probe.wheelCacheScale(), 2.0f);
     EXPECT_NEAR (probe.wheelCache().getWidth(), 2 * resized.getWidth(), 3);
 }

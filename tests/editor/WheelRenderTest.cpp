@@ -1,6 +1,7 @@
 // Proves the pixel arithmetic of the wheel: the n x n box-filter reduction rounds each channel,
-// the cross-fade mixes premultiplied channels with the 8-bit weight, and a supersampled frame
-// matches the picture where it is solid and is transparent outside it.
+// the cross-fade mixes premultiplied channels with the 8-bit weight, a supersampled frame
+// matches the picture where it is solid and is transparent outside it, and the one-pass renderer
+// the editor uses gives exactly those rendered, reduced and mixed pixels.
 #include "editor/WheelFrames.h"
 
 #include <gtest/gtest.h>
@@ -109,4 +110,70 @@ TEST (WheelRender, SupersamplingSmoothsAHalfCoveredEdge)
     EXPECT_LT (edge, 180);
     EXPECT_EQ (fine.getPixelAt (0, 1).getAlpha(), 255);
     EXPECT_EQ (fine.getPixelAt (3, 1).getAlpha(), 0);
+}
+
+TEST (WheelRender, OnePassRendererGivesTheRenderedReducedAndMixedPixels)
+{
+    // A frame-like picture: an opaque ring with soft edges and a clear middle and corners.
+    auto ring = [] (juce::Colour colour, float turn)
+    {
+        juce::Image img (juce::Image::ARGB, 96, 104, true, juce::SoftwareImageType());
+        juce::Graphics g (img);
+        g.setColour (colour);
+        g.drawEllipse (6.0f, 6.0f, 84.0f, 92.0f, 10.0f);
+        g.addTransform (juce::AffineTransform::rotation (turn, 48.0f, 52.0f));
+        g.fillRect (44.0f, 8.0f, 8.0f, 88.0f); // a spoke
+        return img;
+    };
+    const auto a = ring (juce::Colour (0xffd03828), 0.0f), b = ring (juce::Colour (0xffe04838), 0.1f);
+    const auto extentsA = qx::RowExtents::of (a), extentsB = qx::RowExtents::of (b);
+    const juce::Rectangle<float> frameRect (20.0f, 30.0f, 32.0f, 34.7f);
+    const auto turnA =
+        juce::AffineTransform::rotation (0.04f, 36.0f, 47.0f).scaled (1.5f).translated (3.2f, 1.7f);
+    const auto turnB =
+        juce::AffineTransform::rotation (-0.06f, 36.0f, 47.0f).scaled (1.5f).translated (3.2f, 1.7f);
+    const auto box = frameRect.transformedBy (turnA).getSmallestIntegerContainer().expanded (1);
+
+    slantwell::WheelFrameRenderer renderer; // kept across the cases, as the editor keeps it
+    juce::Image out (juce::Image::ARGB, box.getWidth() + 5, box.getHeight() + 5, false,
+                     juce::SoftwareImageType());
+
+    struct Case
+    {
+        int n;
+        float weight; // 0: one frame
+        bool secondMissing;
+    };
+    const Case cases[] = {{1, 0.0f, false}, {2, 0.0f, false}, {3, 0.35f, false}, {4, 0.5f, false},
+                          {2, 0.2f, true},  {3, 0.0f, false}, {1, 0.5f, false}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("n " + juce::String (c.n) + ", w " + juce::String (c.weight) +
+                      (c.secondMissing ? ", missing" : ""));
+        auto expected = renderFrameImage (a, frameRect, turnA, box, c.n);
+        const slantwell::WheelFrameRenderer::Frame first{a, &extentsA, turnA};
+        const slantwell::WheelFrameRenderer::Frame second{c.secondMissing ? juce::Image() : b, &extentsB,
+                                                          turnB};
+
+        if (c.weight > 0.0f)
+        {
+            crossFade (expected, renderFrameImage (second.source, frameRect, turnB, box, c.n), c.weight);
+            renderer.render (out, frameRect, box, c.n, first, &second, c.weight);
+        }
+        else
+        {
+            renderer.render (out, frameRect, box, c.n, first, nullptr, 0.0f);
+        }
+
+        int drawn = 0;
+        for (int y = 0; y < box.getHeight(); ++y)
+            for (int x = 0; x < box.getWidth(); ++x)
+            {
+                ASSERT_EQ (out.getPixelAt (x, y).getARGB(), expected.getPixelAt (x, y).getARGB())
+                    << x << ", " << y;
+                drawn += expected.getPixelAt (x, y).getAlpha() > 128 ? 1 : 0;
+            }
+        EXPECT_GT (drawn, 100); // the ring is there
+    }
 }
