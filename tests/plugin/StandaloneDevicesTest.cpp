@@ -8,10 +8,9 @@
 #include <cstdlib>
 
 #include <csignal>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
-
-extern char** environ;
+#include <unistd.h>
 
 namespace
 {
@@ -34,32 +33,47 @@ TEST (StandaloneDevices, OffersAlsaAndJack)
 
 TEST (StandaloneDevices, JackListsARunningServer)
 {
-    // Started and stopped with SIGTERM so that the server unregisters itself: a killed server
-    // stays in JACK's shared registry, which holds only a few.
+    // Stopped with SIGTERM so that the server unregisters itself, and ended with this test if the
+    // test dies first: a killed server stays in JACK's shared registry, which holds only a few.
     const auto server = "slantwell-test-" + juce::String (juce::Time::currentTimeMillis());
-    const char* argv[] = {"jackd", "--no-realtime", "-n",   server.toRawUTF8(), "-d", "dummy", "-r", "48000",
-                          "-p",    "256",           nullptr};
-    pid_t jackd = 0;
-    ASSERT_EQ (posix_spawnp (&jackd, "jackd", nullptr, nullptr, const_cast<char* const*> (argv), environ), 0)
-        << "jackd (Debian's jackd2) is needed";
+    const pid_t jackd = ::fork();
+    ASSERT_GE (jackd, 0);
+    if (jackd == 0)
+    {
+        ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+        ::execlp ("jackd", "jackd", "--no-realtime", "-n", server.toRawUTF8(), "-d", "dummy", "-r", "48000",
+                  "-p", "256", static_cast<char*> (nullptr));
+        ::_exit (127);
+    }
     ::setenv ("JACK_DEFAULT_SERVER", server.toRawUTF8(), 1);
     ::setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
 
     juce::StringArray outputs;
+    bool serverEnded = false;
+    int status = 0;
     {
         juce::AudioDeviceManager manager;
         for (auto* type : manager.getAvailableDeviceTypes())
             if (type->getTypeName() == "JACK")
-                for (int attempt = 0; attempt < 50 && ! outputs.contains ("system"); ++attempt)
+                for (int attempt = 0; attempt < 50 && ! outputs.contains ("system") && ! serverEnded;
+                     ++attempt)
                 {
                     juce::Thread::sleep (100); // the server takes a moment to start
+                    serverEnded = ::waitpid (jackd, &status, WNOHANG) == jackd;
                     type->scanForDevices();
                     outputs = type->getDeviceNames (false);
                 }
     }
-    ::kill (jackd, SIGTERM);
-    int status = 0;
-    ::waitpid (jackd, &status, 0);
+    if (! serverEnded)
+    {
+        ::kill (jackd, SIGTERM);
+        ::waitpid (jackd, &status, 0);
+    }
     ::unsetenv ("JACK_DEFAULT_SERVER");
+    ASSERT_FALSE (serverEnded && WIFEXITED (status) && WEXITSTATUS (status) == 127)
+        << "jackd (Debian's jackd2) is needed";
+    EXPECT_FALSE (serverEnded) << "jackd ended by itself (status " << status
+                               << "); its output says why, \"Too many servers already active\" when JACK's "
+                                  "registry in /dev/shm is full of servers that were killed";
     EXPECT_TRUE (outputs.contains ("system")) << outputs.joinIntoString (", ");
 }
