@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/SlantwellEditor.h"
+#include "tests/support/ProcessorHelpers.h"
 
 #include <SlantwellArt.h>
 
@@ -77,18 +78,6 @@ inline qx::ArtSource productArtWithout (const char* prefix)
                 names.push_back (SlantwellArt::namedResourceList[i]);
 
     return {names.data(), (int) names.size(), SlantwellArt::getNamedResource};
-}
-
-inline void setTilt (SlantwellProcessor& p, float dbPerOctave)
-{
-    auto* param = p.parameters.getParameter (SlantwellProcessor::tiltId);
-    param->setValueNotifyingHost (param->convertTo0to1 (dbPerOctave));
-}
-
-inline float tiltOf (SlantwellProcessor& p)
-{
-    auto* param = p.parameters.getParameter (SlantwellProcessor::tiltId);
-    return param->convertFrom0to1 (param->getValue());
 }
 
 // The whole editor painted as the framework would, at a physical pixel scale.
