@@ -1,8 +1,8 @@
 # Flags every target of the project agrees on.
 
 # Warnings for the project's own sources (not for third-party code).
-add_library(slantwell_warnings INTERFACE)
-target_compile_options(slantwell_warnings INTERFACE
+add_library(project_warnings INTERFACE)
+target_compile_options(project_warnings INTERFACE
     -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wunused -Wconversion-null
     $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
 
