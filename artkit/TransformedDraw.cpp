@@ -193,6 +193,17 @@ bool wideLanes() noexcept
     return available && wideLanesWanted;
 }
 
+// The vertical step of the bilinear tap for two pixels: each 8-bit channel of the top and bottom
+// rows, (top * (256 - wy) + bottom * wy + 128) >> 8 in 16-bit lanes.
+QX_AVX2 inline __m256i blendRows (__m128i top, __m128i bottom, __m256i wy) noexcept
+{
+    const auto full = _mm256_set1_epi16 (256), rounding = _mm256_set1_epi16 (128);
+    const auto sum =
+        _mm256_add_epi16 (_mm256_mullo_epi16 (_mm256_cvtepu8_epi16 (top), _mm256_sub_epi16 (full, wy)),
+                          _mm256_mullo_epi16 (_mm256_cvtepu8_epi16 (bottom), wy));
+    return _mm256_srli_epi16 (_mm256_add_epi16 (sum, rounding), 8);
+}
+
 // samplePairInside for four pixels at once (taps t0 ... t3), in 256-bit lanes: the same arithmetic,
 // so the same results. f holds the x weights of the four in 16-bit lanes 0-3 and their y weights
 // in lanes 4-7. The channels land in h as pixels 0 and 2 in the low half, 1 and 3 in the high half;
@@ -224,18 +235,7 @@ QX_AVX2 inline bool sampleFourInside (__m256i& h, const juce::uint8* t0, const j
     const auto wx = _mm256_set_m128i (_mm_unpackhi_epi64 (wx01, wx23), _mm_unpacklo_epi64 (wx01, wx23));
 
     // Per pixel: its left tap's channels, then its right tap's; pixels 0 and 1 in one register.
-    const auto v01 = _mm256_srli_epi16 (
-        _mm256_add_epi16 (_mm256_add_epi16 (_mm256_mullo_epi16 (_mm256_cvtepu8_epi16 (top01),
-                                                                _mm256_sub_epi16 (full, wy01)),
-                                            _mm256_mullo_epi16 (_mm256_cvtepu8_epi16 (bottom01), wy01)),
-                          rounding),
-        8);
-    const auto v23 = _mm256_srli_epi16 (
-        _mm256_add_epi16 (_mm256_add_epi16 (_mm256_mullo_epi16 (_mm256_cvtepu8_epi16 (top23),
-                                                                _mm256_sub_epi16 (full, wy23)),
-                                            _mm256_mullo_epi16 (_mm256_cvtepu8_epi16 (bottom23), wy23)),
-                          rounding),
-        8);
+    const auto v01 = blendRows (top01, bottom01, wy01), v23 = blendRows (top23, bottom23, wy23);
 
     const auto left = _mm256_unpacklo_epi64 (v01, v23), right = _mm256_unpackhi_epi64 (v01, v23);
     h = _mm256_add_epi16 (_mm256_mullo_epi16 (left, _mm256_sub_epi16 (full, wx)),

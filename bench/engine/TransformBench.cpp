@@ -24,9 +24,15 @@ namespace
 {
 constexpr int refreshEvery = 32;
 
-double rateFor (int n)
+// Prepares the engine at the rate whose transform is n long (N = 8192 per 48 kHz); false, with the
+// benchmark skipped, when the engine picks another length.
+bool prepareForLength (TiltEngine& engine, int n, benchmark::State& state)
 {
-    return 48000.0 * n / 8192.0; // the engine picks N = 8192 per 48 kHz
+    engine.prepare (48000.0 * n / 8192.0);
+    if (TiltEngineProbe (engine).getFftSize() == n)
+        return true;
+    state.SkipWithError ("unexpected transform length");
+    return false;
 }
 
 std::vector<double> randomValues (size_t n, unsigned seed)
@@ -55,13 +61,9 @@ void BM_AnalysisBlockVsFftw (benchmark::State& state)
     const int n = static_cast<int> (state.range (0));
     const auto nu = static_cast<size_t> (n);
     TiltEngine engine;
-    engine.prepare (rateFor (n));
-    TiltEngineProbe probe (engine);
-    if (probe.getFftSize() != n)
-    {
-        state.SkipWithError ("unexpected transform length");
+    if (! prepareForLength (engine, n, state))
         return;
-    }
+    TiltEngineProbe probe (engine);
     // Fill the engine's history (and leave its ring position mid-ring), then give FFTW rings of the
     // same kind: two float channels of N samples, read oldest first from a ring position.
     auto l = noise (nu + nu / 3, 1), r = noise (nu + nu / 3, 2);
@@ -106,13 +108,9 @@ void BM_TransformOurs (benchmark::State& state)
 {
     const int n = static_cast<int> (state.range (0));
     TiltEngine engine;
-    engine.prepare (rateFor (n));
-    TiltEngineProbe probe (engine);
-    if (probe.getFftSize() != n)
-    {
-        state.SkipWithError ("unexpected transform length");
+    if (! prepareForLength (engine, n, state))
         return;
-    }
+    TiltEngineProbe probe (engine);
     const auto re = randomValues (static_cast<size_t> (n), 1), im = randomValues (static_cast<size_t> (n), 2);
     std::vector<double> outRe (re.size()), outIm (im.size());
     int count = 0;

@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <fcntl.h>
-#include <functional>
 #include <random>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -488,138 +487,68 @@ TEST_F (RenderTool, BadInputIsRefusedInOneLineAndLeavesOutAlone)
     dir.getChildFile ("text.wav").replaceWithText ("not audio at all\n");
     dir.getChildFile ("sub").createDirectory();
     ASSERT_EQ (symlink ("in.wav", dir.getChildFile ("link.wav").getFullPathName().toRawUTF8()), 0);
-    const auto automation = [&] (const char* text)
-    {
-        dir.getChildFile ("a.txt").replaceWithText (text);
-        return juce::String ("a.txt");
-    };
-
+    // Each case's exit code and message, its arguments (run in the work folder) and the text of the
+    // automation file a.txt it writes first, if any.
     struct Case
     {
         const char* name;
-        std::function<std::vector<juce::String>()> args;
         int code;
         const char* message;
+        std::vector<juce::String> args;
+        const char* automation = nullptr;
     };
+    // clang-format off
     const std::vector<Case> cases = {
-        {"missing input",
-         [] {
-             return std::vector<juce::String>{"none.wav", "out.wav", "--tilt", "1"};
-         },
-         1, "cannot read none.wav: no such file"},
-        {"not audio",
-         [] {
-             return std::vector<juce::String>{"text.wav", "out.wav", "--tilt", "1"};
-         },
-         1, "cannot read text.wav"},
-        {"three channels",
-         [] {
-             return std::vector<juce::String>{"three.wav", "out.wav", "--tilt", "1"};
-         },
-         1, "three.wav has 3 channels; slantwell-render takes mono or stereo"},
-        {"4 kHz",
-         [] {
-             return std::vector<juce::String>{"slow.wav", "out.wav", "--tilt", "1"};
-         },
-         1, "slow.wav is at 4000 Hz; slantwell-render takes 8000 to 384000 Hz"},
-        {"400 kHz",
-         [] {
-             return std::vector<juce::String>{"fast.wav", "out.wav", "--tilt", "1"};
-         },
-         1, "fast.wav is at 400000 Hz"},
-        {"OUT is IN",
-         [] {
-             return std::vector<juce::String>{"in.wav", "in.wav", "--tilt", "1"};
-         },
-         1, "OUT in.wav is the input file"},
-        {"OUT is IN by another path",
-         [] {
-             return std::vector<juce::String>{"in.wav", "sub/../in.wav", "--tilt", "1"};
-         },
-         1, "is the input file"},
-        {"OUT is IN through a link",
-         [] {
-             return std::vector<juce::String>{"in.wav", "link.wav", "--tilt", "1"};
-         },
-         1, "OUT link.wav is the input file"},
-        {"plot over IN",
-         [] { return std::vector<juce::String>{"in.wav", "out.wav", "--tilt", "1", "--plot", "in.wav"}; }, 1,
-         "--plot in.wav is the input file"},
-        {"OUT named for another format",
-         [] {
-             return std::vector<juce::String>{"in.wav", "out.flac", "--tilt", "1"};
-         },
-         1, "is named .flac but the output is WAV, PCM 16-bit"},
-        {"OUT in a missing folder",
-         [] {
-             return std::vector<juce::String>{"in.wav", "gone/out.wav", "--tilt", "1"};
-         },
-         1, "cannot write in"},
-        {"automation: missing file",
-         [] {
-             return std::vector<juce::String>{"in.wav", "out.wav", "--automation", "none.txt"};
-         },
-         1, "cannot read the automation file none.txt"},
-        {"automation: not a number",
-         [&] {
-             return std::vector<juce::String>{"in.wav", "out.wav", "--automation",
-                                              automation ("0 1\n10 x\n")};
-         },
-         1, "automation file a.txt, line 2: tilt \"x\" is not a number"},
-        {"automation: out of range",
-         [&] {
-             return std::vector<juce::String>{"in.wav", "out.wav", "--automation",
-                                              automation ("# c\n5 2.5\n")};
-         },
-         1, "line 2: tilt 2.5 is outside -2..+2 dB/oct"},
-        {"automation: going back",
-         [&] {
-             return std::vector<juce::String>{"in.wav", "out.wav", "--automation",
-                                              automation ("10 1\n10 0\n")};
-         },
-         1, "line 2: sample 10 does not come after the previous change (10)"},
-        {"automation: negative sample",
-         [&] {
-             return std::vector<juce::String>{"in.wav", "out.wav", "--automation", automation ("-5 1\n")};
-         },
-         1, "line 1: sample position \"-5\" is not a whole number of samples"},
-        {"automation: one field",
-         [&] {
-             return std::vector<juce::String>{"in.wav", "out.wav", "--automation", automation ("0 1\n300\n")};
-         },
-         1, "line 2: expected \"<sample> <tilt>\""},
-        {"no tilt",
-         [] {
-             return std::vector<juce::String>{"in.wav", "out.wav"};
-         },
-         2, "needs --tilt T"},
-        {"tilt out of range",
-         [] {
-             return std::vector<juce::String>{"in.wav", "out.wav", "--tilt", "3"};
-         },
-         2, "--tilt takes a tilt in -2..+2 dB/oct, not \"3\""},
-        {"tilt without a value",
-         [] {
-             return std::vector<juce::String>{"in.wav", "out.wav", "--tilt"};
-         },
-         2, "--tilt needs a value"},
-        {"block zero",
-         [] { return std::vector<juce::String>{"in.wav", "out.wav", "--tilt", "1", "--block", "0"}; }, 2,
-         "--block takes a whole number"},
-        {"pivot too low",
-         [] { return std::vector<juce::String>{"in.wav", "out.wav", "--tilt", "1", "--pivot", "10"}; }, 2,
-         "--pivot takes a frequency from 40 to 8000 Hz"},
-        {"unknown option",
-         [] {
-             return std::vector<juce::String>{"in.wav", "out.wav", "--tilt", "1", "--loud"};
-         },
-         2, "unknown option --loud"},
-        {"no OUT",
-         [] {
-             return std::vector<juce::String>{"in.wav", "--tilt", "1"};
-         },
-         2, "needs IN and OUT"},
+        {"missing input", 1, "cannot read none.wav: no such file",
+         {"none.wav", "out.wav", "--tilt", "1"}},
+        {"not audio", 1, "cannot read text.wav",
+         {"text.wav", "out.wav", "--tilt", "1"}},
+        {"three channels", 1, "three.wav has 3 channels; slantwell-render takes mono or stereo",
+         {"three.wav", "out.wav", "--tilt", "1"}},
+        {"4 kHz", 1, "slow.wav is at 4000 Hz; slantwell-render takes 8000 to 384000 Hz",
+         {"slow.wav", "out.wav", "--tilt", "1"}},
+        {"400 kHz", 1, "fast.wav is at 400000 Hz",
+         {"fast.wav", "out.wav", "--tilt", "1"}},
+        {"OUT is IN", 1, "OUT in.wav is the input file",
+         {"in.wav", "in.wav", "--tilt", "1"}},
+        {"OUT is IN by another path", 1, "is the input file",
+         {"in.wav", "sub/../in.wav", "--tilt", "1"}},
+        {"OUT is IN through a link", 1, "OUT link.wav is the input file",
+         {"in.wav", "link.wav", "--tilt", "1"}},
+        {"plot over IN", 1, "--plot in.wav is the input file",
+         {"in.wav", "out.wav", "--tilt", "1", "--plot", "in.wav"}},
+        {"OUT named for another format", 1, "is named .flac but the output is WAV, PCM 16-bit",
+         {"in.wav", "out.flac", "--tilt", "1"}},
+        {"OUT in a missing folder", 1, "cannot write in",
+         {"in.wav", "gone/out.wav", "--tilt", "1"}},
+        {"automation: missing file", 1, "cannot read the automation file none.txt",
+         {"in.wav", "out.wav", "--automation", "none.txt"}},
+        {"automation: not a number", 1, "automation file a.txt, line 2: tilt \"x\" is not a number",
+         {"in.wav", "out.wav", "--automation", "a.txt"}, "0 1\n10 x\n"},
+        {"automation: out of range", 1, "line 2: tilt 2.5 is outside -2..+2 dB/oct",
+         {"in.wav", "out.wav", "--automation", "a.txt"}, "# c\n5 2.5\n"},
+        {"automation: going back", 1, "line 2: sample 10 does not come after the previous change (10)",
+         {"in.wav", "out.wav", "--automation", "a.txt"}, "10 1\n10 0\n"},
+        {"automation: negative sample", 1, "line 1: sample position \"-5\" is not a whole number of samples",
+         {"in.wav", "out.wav", "--automation", "a.txt"}, "-5 1\n"},
+        {"automation: one field", 1, "line 2: expected \"<sample> <tilt>\"",
+         {"in.wav", "out.wav", "--automation", "a.txt"}, "0 1\n300\n"},
+        {"no tilt", 2, "needs --tilt T",
+         {"in.wav", "out.wav"}},
+        {"tilt out of range", 2, "--tilt takes a tilt in -2..+2 dB/oct, not \"3\"",
+         {"in.wav", "out.wav", "--tilt", "3"}},
+        {"tilt without a value", 2, "--tilt needs a value",
+         {"in.wav", "out.wav", "--tilt"}},
+        {"block zero", 2, "--block takes a whole number",
+         {"in.wav", "out.wav", "--tilt", "1", "--block", "0"}},
+        {"pivot too low", 2, "--pivot takes a frequency from 40 to 8000 Hz",
+         {"in.wav", "out.wav", "--tilt", "1", "--pivot", "10"}},
+        {"unknown option", 2, "unknown option --loud",
+         {"in.wav", "out.wav", "--tilt", "1", "--loud"}},
+        {"no OUT", 2, "needs IN and OUT",
+         {"in.wav", "--tilt", "1"}},
     };
+    // clang-format on
 
     juce::MemoryBlock inBytes;
     dir.getChildFile ("in.wav").loadFileAsData (inBytes);
@@ -628,9 +557,10 @@ TEST_F (RenderTool, BadInputIsRefusedInOneLineAndLeavesOutAlone)
         SCOPED_TRACE (c.name);
         const auto out = dir.getChildFile ("out.wav");
         out.replaceWithText ("an earlier render, to be kept");
-        const auto args = c.args();
+        if (c.automation != nullptr)
+            dir.getChildFile ("a.txt").replaceWithText (c.automation);
         const auto before = filesIn();
-        const auto r = runTool (dir, args);
+        const auto r = runTool (dir, c.args);
         EXPECT_EQ (r.code, c.code);
         EXPECT_EQ (r.out, "");
         EXPECT_TRUE (r.err.startsWith ("slantwell-render: ")) << r.err;
