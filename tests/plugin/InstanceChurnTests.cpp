@@ -35,27 +35,31 @@ struct Slot
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 
-// Destroys instances handed to it on a thread of its own, as hosts that tear down off the UI do.
+// Destroys instances handed to it on a thread of its own, as hosts that tear down off the UI do,
+// holding the host's lifetime lock while it does.
 class Disposer
 {
 public:
-    Disposer()
-        : thread (
-              [this]
-              {
-                  std::unique_lock<std::mutex> l (m);
-                  for (;;)
-                  {
-                      cv.wait (l, [this] { return stop || ! queue.empty(); });
-                      if (queue.empty())
-                          return;
-                      auto doomed = std::move (queue.front());
-                      queue.pop_front();
-                      l.unlock();
-                      doomed.reset();
-                      l.lock();
-                  }
-              })
+    explicit Disposer (std::mutex& lifetimeLock)
+        : lifetime (lifetimeLock), thread (
+                                       [this]
+                                       {
+                                           std::unique_lock<std::mutex> l (m);
+                                           for (;;)
+                                           {
+                                               cv.wait (l, [this] { return stop || ! queue.empty(); });
+                                               if (queue.empty())
+                                                   return;
+                                               auto doomed = std::move (queue.front());
+                                               queue.pop_front();
+                                               l.unlock();
+                                               {
+                                                   const std::lock_guard<std::mutex> held (lifetime);
+                                                   doomed.reset();
+                                               }
+                                               l.lock();
+                                           }
+                                       })
     {
     }
 
@@ -79,6 +83,7 @@ public:
     }
 
 private:
+    std::mutex& lifetime;
     std::mutex m;
     std::condition_variable cv;
     std::deque<std::unique_ptr<juce::AudioPluginInstance>> queue;
@@ -97,8 +102,15 @@ TEST_P (InstanceChurn, PoolWithTheOldestReplacedWhileOthersProcess)
     // VST3 creates and destroys instances on the host's UI thread only (JUCE's VST3 hosting waits
     // on that thread when an instance is released elsewhere); LV2 hosts may tear down anywhere.
     const bool tearDownElsewhere = format == Format::lv2;
+    // LV2's threading rules let no two instantiation-class calls (instantiate, cleanup, activate,
+    // state restore) run at once, even on different instances, and lilv's count of the open library
+    // is not thread-safe: a host that frees on one thread while it instantiates on another makes
+    // lilv close the plug-in's library under live instances. So this host, tearing down on two
+    // threads, makes those calls one at a time.
+    std::mutex lifetime;
     auto create = [&] (unsigned seed)
     {
+        const std::lock_guard<std::mutex> held (lifetime);
         auto p = host().load (format, rate, block);
         if (p != nullptr)
         {
@@ -150,7 +162,7 @@ TEST_P (InstanceChurn, PoolWithTheOldestReplacedWhileOthersProcess)
 
     long rounds = 0;
     {
-        Disposer disposer;
+        Disposer disposer (lifetime);
         juce::MemoryBlock state;
         const auto end = juce::Time::getMillisecondCounterHiRes() + 1000.0 * churnSeconds();
         while (juce::Time::getMillisecondCounterHiRes() < end)
@@ -165,10 +177,14 @@ TEST_P (InstanceChurn, PoolWithTheOldestReplacedWhileOthersProcess)
             if (tearDownElsewhere && rounds % 2 == 1)
                 disposer.dispose (std::move (fresh));
             else
+            {
+                const std::lock_guard<std::mutex> held (lifetime);
                 fresh.reset();
+            }
 
             // Session saves and recalls on a neighbour that keeps processing.
             auto& neighbour = pool[(size_t) ((rounds + poolSize / 2) % poolSize)];
+            const std::lock_guard<std::mutex> held (lifetime);
             neighbour.instance->getStateInformation (state);
             neighbour.instance->setStateInformation (state.getData(), (int) state.getSize());
             ++rounds;
