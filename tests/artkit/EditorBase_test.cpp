@@ -89,6 +89,22 @@ void addArtFace (qxtest::MemoryTable& table, bool withBackdrop)
         table.addPng ("backdrop1x_png", qxtest::solidImage (8, 8, juce::Colour (0xff60a060)));
 }
 
+/** An editor of design size 600 x 400 over a table holding the art face (no backdrop). */
+class ArtFaceEditor : public ::testing::Test
+{
+protected:
+    struct ArtFaceTable : qxtest::MemoryTable
+    {
+        ArtFaceTable() { addArtFace (*this, false); }
+    };
+
+    ArtFaceTable table;
+    qxtest::KitProcessor processor;
+    TestEditor editor{processor, table.source(), 600, 400};
+};
+
+using ArtFaceAbout = ArtFaceEditor;
+
 //==============================================================================
 struct FitCase
 {
@@ -162,12 +178,8 @@ TEST (EditorBase, InitialSizeHeadlessIsOneAndAHalfTimesTheDesign)
 }
 
 //==============================================================================
-TEST (EditorBase, ArtFacePlacesTheLogoFromTheLayout)
+TEST_F (ArtFaceEditor, PlacesTheLogoFromTheLayout)
 {
-    qxtest::MemoryTable table;
-    addArtFace (table, false);
-    qxtest::KitProcessor processor;
-    TestEditor editor (processor, table.source(), 600, 400);
     editor.setSize (900, 600);
 
     EXPECT_TRUE (editor.badge().isVisible());
@@ -258,12 +270,8 @@ TEST (EditorBase, PlainFaceVersionStopsShortOfTheBadge)
     EXPECT_TRUE (near (image.getPixelAt (576, 15), logoColour)) << "badge drawn";
 }
 
-TEST (EditorBase, ArtFaceDrawsThePanelAtTheDensityOfTheScreen)
+TEST_F (ArtFaceEditor, DrawsThePanelAtTheDensityOfTheScreen)
 {
-    qxtest::MemoryTable table;
-    addArtFace (table, false);
-    qxtest::KitProcessor processor;
-    TestEditor editor (processor, table.source(), 600, 400);
     editor.setSize (1200, 400);
 
     auto x1 = render (editor, 1.0f);
@@ -318,12 +326,8 @@ TEST (EditorBase, BackdropTilesTheMarginAndShadesItsCorners)
     EXPECT_TRUE (near (full.getPixelAt (0, 0), panelColour));
 }
 
-TEST (EditorBase, FlushArtDropsDecodedImagesAndTellsTheEditor)
+TEST_F (ArtFaceEditor, FlushArtDropsDecodedImagesAndTellsTheEditor)
 {
-    qxtest::MemoryTable table;
-    addArtFace (table, false);
-    qxtest::KitProcessor processor;
-    TestEditor editor (processor, table.source(), 600, 400);
     editor.setSize (600, 400);
     render (editor, 1.0f);
 
@@ -339,12 +343,8 @@ TEST (EditorBase, FlushArtDropsDecodedImagesAndTellsTheEditor)
     EXPECT_TRUE (near (again.getPixelAt (300, 200), panelColour)) << "decoded again on the next paint";
 }
 
-TEST (EditorBase, LogoBadgeShrinksWhilePressedAndVeilsOnHover)
+TEST_F (ArtFaceEditor, LogoBadgeShrinksWhilePressedAndVeilsOnHover)
 {
-    qxtest::MemoryTable table;
-    addArtFace (table, false);
-    qxtest::KitProcessor processor;
-    TestEditor editor (processor, table.source(), 600, 400);
     editor.setSize (1200, 800);
     auto& badge = editor.badge();
     ASSERT_EQ (badge.getBounds(), juce::Rectangle<int> (1100, 700, 88, 88));
@@ -372,12 +372,8 @@ TEST (EditorBase, LogoBadgeShrinksWhilePressedAndVeilsOnHover)
 }
 
 //==============================================================================
-TEST (AboutPanel, OpensFromTheBadgeOnceAndLaysOutItsBlock)
+TEST_F (ArtFaceAbout, OpensFromTheBadgeOnceAndLaysOutItsBlock)
 {
-    qxtest::MemoryTable table;
-    addArtFace (table, false);
-    qxtest::KitProcessor processor;
-    TestEditor editor (processor, table.source(), 600, 400);
     editor.setSize (600, 400);
     EXPECT_EQ (editor.about(), nullptr) << "made on the first click only";
 
