@@ -34,8 +34,9 @@ TEST (StandaloneDevices, OffersAlsaAndJack)
 TEST (StandaloneDevices, JackListsARunningServer)
 {
     // Stopped with SIGTERM so that the server unregisters itself, and ended with this test if the
-    // test dies first: a killed server stays in JACK's shared registry, which holds only a few.
-    const auto server = "slantwell-test-" + juce::String (juce::Time::currentTimeMillis());
+    // test dies first: a killed server stays in JACK's shared registry, which holds only a few. One
+    // name for every run, as JACK reclaims a dead server's entry only for a server of its name.
+    const juce::String server ("slantwell-test");
     const pid_t jackd = ::fork();
     ASSERT_GE (jackd, 0);
     if (jackd == 0)
