@@ -300,9 +300,12 @@ struct AccumulateSink
 {
     juce::uint16* sums;      // 4 channels a block, block 0 first
     juce::uint32 reciprocal; // 2^17 / n rounded up: column / n as a product, exact below 2^16 columns
+    int n;                   // columns a block
 
-    AccumulateSink (juce::uint16* blockSums, int n) noexcept
-        : sums (blockSums), reciprocal (((1u << 17) + (juce::uint32) n - 1) / (juce::uint32) n)
+    AccumulateSink (juce::uint16* blockSums, int columnsPerBlock) noexcept
+        : sums (blockSums),
+          reciprocal (((1u << 17) + (juce::uint32) columnsPerBlock - 1) / (juce::uint32) columnsPerBlock),
+          n (columnsPerBlock)
     {
     }
 
@@ -347,6 +350,21 @@ struct AccumulateSink
     {
         const auto lo = _mm256_castsi256_si128 (h),
                    hi = _mm256_extracti128_si256 (h, 1); // pixels 0, 2 and 1, 3
+        if (n == 1)                                      // four blocks in a row
+        {
+            auto* a = sums + column * 4;
+            const auto inOrder = _mm256_permute4x64_epi64 (h, _MM_SHUFFLE (3, 1, 2, 0));
+            _mm256_storeu_si256 ((__m256i*) a,
+                                 _mm256_add_epi16 (_mm256_loadu_si256 ((const __m256i*) a), inOrder));
+            return;
+        }
+        if (n == 2 && (column & 1) == 0) // two blocks in a row, pixels 0 and 1 in the first
+        {
+            auto* a = blockOf (column);
+            _mm_storeu_si128 ((__m128i*) a,
+                              _mm_add_epi16 (_mm_loadu_si128 ((const __m128i*) a), _mm_add_epi16 (lo, hi)));
+            return;
+        }
         addPair (column, _mm_unpacklo_epi64 (lo, hi));
         addPair (column + 2, _mm_unpackhi_epi64 (lo, hi));
     }
@@ -553,6 +571,8 @@ struct TransformedDrawerMiddle
         const auto steps = _mm_setr_ps (0.5f, 1.5f, 2.5f, 3.5f);
         const auto* pixels = d.pixels;
         const auto lineStride = d.lineStride;
+        [[maybe_unused]] const auto stride = _mm_set1_epi32 (lineStride);
+        [[maybe_unused]] const auto offsetsFit = (juce::int64) lineStride * d.height < (juce::int64) 1 << 31;
 
         auto column = begin;
         auto clearUntil = begin; // columns before it read only clear pixels
@@ -588,14 +608,26 @@ struct TransformedDrawerMiddle
                 continue;
             }
 
+            const auto f = _mm_packs_epi32 (_mm_and_si128 (hx, lowByte), _mm_and_si128 (hy, lowByte));
+            const juce::uint8* taps[4];
+
+#if QX_WIDE_LANES
+            if constexpr (wide)
+            {
+                if (offsetsFit)
+                {
+                    tapsOf (taps, pixels, ix, iy, stride);
+                    drawFour (sink, column, taps, lineStride, f);
+                    continue;
+                }
+            }
+#endif
+
             alignas (16) int xs[4], ys[4];
             _mm_store_si128 ((__m128i*) xs, ix);
             _mm_store_si128 ((__m128i*) ys, iy);
-            const juce::uint8* taps[4];
             for (int k = 0; k < 4; ++k)
                 taps[k] = pixels + (size_t) ys[k] * (size_t) lineStride + (size_t) xs[k] * 4;
-
-            const auto f = _mm_packs_epi32 (_mm_and_si128 (hx, lowByte), _mm_and_si128 (hy, lowByte));
 
 #if QX_WIDE_LANES
             if constexpr (wide)
@@ -620,6 +652,18 @@ struct TransformedDrawerMiddle
     }
 
 #if QX_WIDE_LANES
+    // The top-left taps of four pixels inside the picture: byte offsets y x line stride + x x 4
+    // in 32-bit lanes (offsetsFit: every offset below 2^31).
+    QX_AVX2 static inline void tapsOf (const juce::uint8** taps, const juce::uint8* pixels, __m128i ix,
+                                       __m128i iy, __m128i stride) noexcept
+    {
+        alignas (16) int offsets[4];
+        _mm_store_si128 ((__m128i*) offsets,
+                         _mm_add_epi32 (_mm_mullo_epi32 (iy, stride), _mm_slli_epi32 (ix, 2)));
+        for (int k = 0; k < 4; ++k)
+            taps[k] = pixels + offsets[k];
+    }
+
     // Four pixels in 256-bit lanes (everything vector-wide stays inside).
     template <class Sink>
     QX_AVX2 static inline void drawFour (const Sink& sink, int column, const juce::uint8* const* taps,
