@@ -226,13 +226,20 @@ QX_AVX2 inline bool sampleFourInside (__m256i& h, const juce::uint8* t0, const j
         return false;
 
     const auto full = _mm256_set1_epi16 (256), rounding = _mm256_set1_epi16 (128);
-    const auto fxx = _mm_unpacklo_epi16 (f, f), fyy = _mm_unpackhi_epi16 (f, f);
-    const auto wy01 = _mm256_set_m128i (_mm_shuffle_epi32 (fyy, _MM_SHUFFLE (1, 1, 1, 1)),
-                                        _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (0, 0, 0, 0)));
-    const auto wy23 = _mm256_set_m128i (_mm_shuffle_epi32 (fyy, _MM_SHUFFLE (3, 3, 3, 3)),
-                                        _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (2, 2, 2, 2)));
-    const auto wx01 = _mm_unpacklo_epi32 (fxx, fxx), wx23 = _mm_unpackhi_epi32 (fxx, fxx);
-    const auto wx = _mm256_set_m128i (_mm_unpackhi_epi64 (wx01, wx23), _mm_unpacklo_epi64 (wx01, wx23));
+
+    // The weights picked out of f in each half by byte shuffles: wy01 holds pixel 0's y weight in
+    // the low half and pixel 1's in the high half, wy23 those of pixels 2 and 3, wx the x weights
+    // of pixels 0 and 2 (low half) and 1 and 3 (high half), four lanes each.
+    const auto both = _mm256_broadcastsi128_si256 (f);
+    const auto wy01 =
+        _mm256_shuffle_epi8 (both, _mm256_setr_epi8 (8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 10, 11,
+                                                     10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11));
+    const auto wy23 = _mm256_shuffle_epi8 (both, _mm256_setr_epi8 (12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12,
+                                                                   13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15,
+                                                                   14, 15, 14, 15, 14, 15, 14, 15, 14, 15));
+    const auto wx =
+        _mm256_shuffle_epi8 (both, _mm256_setr_epi8 (0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 2, 3, 2,
+                                                     3, 2, 3, 2, 3, 6, 7, 6, 7, 6, 7, 6, 7));
 
     // Per pixel: its left tap's channels, then its right tap's; pixels 0 and 1 in one register.
     const auto v01 = blendRows (top01, bottom01, wy01), v23 = blendRows (top23, bottom23, wy23);
