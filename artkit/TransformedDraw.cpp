@@ -104,7 +104,7 @@ inline juce::PixelARGB sample (const juce::uint8* pixels, int lineStride, int w,
     return out;
 }
 
-constexpr int chunkWidth = 16; // columns tested for clear taps at once
+constexpr int chunkWidth = 64; // columns tested for clear taps at once
 
 #if defined(__SSE2__)
 constexpr int alphaLane = juce::PixelARGB::indexA;
