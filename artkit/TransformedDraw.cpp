@@ -372,6 +372,16 @@ struct AccumulateSink
                               _mm_add_epi16 (_mm_loadu_si128 ((const __m128i*) a), _mm_add_epi16 (lo, hi)));
             return;
         }
+        if (n == 2) // three blocks in a row: pixel 0, pixels 1 and 2, pixel 3
+        {
+            auto* a = blockOf (column);
+            const auto t = _mm_add_epi16 (_mm_srli_si128 (lo, 8), hi); // pixels 2 + 1, then 3
+            _mm_storeu_si128 ((__m128i*) a, _mm_add_epi16 (_mm_loadu_si128 ((const __m128i*) a),
+                                                           _mm_unpacklo_epi64 (lo, t)));
+            _mm_storel_epi64 ((__m128i*) (a + 8), _mm_add_epi16 (_mm_loadl_epi64 ((const __m128i*) (a + 8)),
+                                                                 _mm_unpackhi_epi64 (t, t)));
+            return;
+        }
         addPair (column, _mm_unpacklo_epi64 (lo, hi));
         addPair (column + 2, _mm_unpackhi_epi64 (lo, hi));
     }
