@@ -104,7 +104,7 @@ inline juce::PixelARGB sample (const juce::uint8* pixels, int lineStride, int w,
     return out;
 }
 
-constexpr int chunkWidth = 16; // columns tested for clear taps at once
+constexpr int chunkWidth = 64; // columns tested for clear taps at once
 
 #if defined(__SSE2__)
 constexpr int alphaLane = juce::PixelARGB::indexA;
@@ -226,13 +226,20 @@ QX_AVX2 inline bool sampleFourInside (__m256i& h, const juce::uint8* t0, const j
         return false;
 
     const auto full = _mm256_set1_epi16 (256), rounding = _mm256_set1_epi16 (128);
-    const auto fxx = _mm_unpacklo_epi16 (f, f), fyy = _mm_unpackhi_epi16 (f, f);
-    const auto wy01 = _mm256_set_m128i (_mm_shuffle_epi32 (fyy, _MM_SHUFFLE (1, 1, 1, 1)),
-                                        _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (0, 0, 0, 0)));
-    const auto wy23 = _mm256_set_m128i (_mm_shuffle_epi32 (fyy, _MM_SHUFFLE (3, 3, 3, 3)),
-                                        _mm_shuffle_epi32 (fyy, _MM_SHUFFLE (2, 2, 2, 2)));
-    const auto wx01 = _mm_unpacklo_epi32 (fxx, fxx), wx23 = _mm_unpackhi_epi32 (fxx, fxx);
-    const auto wx = _mm256_set_m128i (_mm_unpackhi_epi64 (wx01, wx23), _mm_unpacklo_epi64 (wx01, wx23));
+
+    // The weights picked out of f in each half by byte shuffles: wy01 holds pixel 0's y weight in
+    // the low half and pixel 1's in the high half, wy23 those of pixels 2 and 3, wx the x weights
+    // of pixels 0 and 2 (low half) and 1 and 3 (high half), four lanes each.
+    const auto both = _mm256_broadcastsi128_si256 (f);
+    const auto wy01 =
+        _mm256_shuffle_epi8 (both, _mm256_setr_epi8 (8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 10, 11,
+                                                     10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11));
+    const auto wy23 = _mm256_shuffle_epi8 (both, _mm256_setr_epi8 (12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12,
+                                                                   13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15,
+                                                                   14, 15, 14, 15, 14, 15, 14, 15, 14, 15));
+    const auto wx =
+        _mm256_shuffle_epi8 (both, _mm256_setr_epi8 (0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 2, 3, 2,
+                                                     3, 2, 3, 2, 3, 6, 7, 6, 7, 6, 7, 6, 7));
 
     // Per pixel: its left tap's channels, then its right tap's; pixels 0 and 1 in one register.
     const auto v01 = blendRows (top01, bottom01, wy01), v23 = blendRows (top23, bottom23, wy23);
@@ -300,9 +307,12 @@ struct AccumulateSink
 {
     juce::uint16* sums;      // 4 channels a block, block 0 first
     juce::uint32 reciprocal; // 2^17 / n rounded up: column / n as a product, exact below 2^16 columns
+    int n;                   // columns a block
 
-    AccumulateSink (juce::uint16* blockSums, int n) noexcept
-        : sums (blockSums), reciprocal (((1u << 17) + (juce::uint32) n - 1) / (juce::uint32) n)
+    AccumulateSink (juce::uint16* blockSums, int columnsPerBlock) noexcept
+        : sums (blockSums),
+          reciprocal (((1u << 17) + (juce::uint32) columnsPerBlock - 1) / (juce::uint32) columnsPerBlock),
+          n (columnsPerBlock)
     {
     }
 
@@ -347,6 +357,31 @@ struct AccumulateSink
     {
         const auto lo = _mm256_castsi256_si128 (h),
                    hi = _mm256_extracti128_si256 (h, 1); // pixels 0, 2 and 1, 3
+        if (n == 1)                                      // four blocks in a row
+        {
+            auto* a = sums + column * 4;
+            const auto inOrder = _mm256_permute4x64_epi64 (h, _MM_SHUFFLE (3, 1, 2, 0));
+            _mm256_storeu_si256 ((__m256i*) a,
+                                 _mm256_add_epi16 (_mm256_loadu_si256 ((const __m256i*) a), inOrder));
+            return;
+        }
+        if (n == 2 && (column & 1) == 0) // two blocks in a row, pixels 0 and 1 in the first
+        {
+            auto* a = blockOf (column);
+            _mm_storeu_si128 ((__m128i*) a,
+                              _mm_add_epi16 (_mm_loadu_si128 ((const __m128i*) a), _mm_add_epi16 (lo, hi)));
+            return;
+        }
+        if (n == 2) // three blocks in a row: pixel 0, pixels 1 and 2, pixel 3
+        {
+            auto* a = blockOf (column);
+            const auto t = _mm_add_epi16 (_mm_srli_si128 (lo, 8), hi); // pixels 2 + 1, then 3
+            _mm_storeu_si128 ((__m128i*) a, _mm_add_epi16 (_mm_loadu_si128 ((const __m128i*) a),
+                                                           _mm_unpacklo_epi64 (lo, t)));
+            _mm_storel_epi64 ((__m128i*) (a + 8), _mm_add_epi16 (_mm_loadl_epi64 ((const __m128i*) (a + 8)),
+                                                                 _mm_unpackhi_epi64 (t, t)));
+            return;
+        }
         addPair (column, _mm_unpacklo_epi64 (lo, hi));
         addPair (column + 2, _mm_unpackhi_epi64 (lo, hi));
     }
@@ -553,6 +588,8 @@ struct TransformedDrawerMiddle
         const auto steps = _mm_setr_ps (0.5f, 1.5f, 2.5f, 3.5f);
         const auto* pixels = d.pixels;
         const auto lineStride = d.lineStride;
+        [[maybe_unused]] const auto stride = _mm_set1_epi32 (lineStride);
+        [[maybe_unused]] const auto offsetsFit = (juce::int64) lineStride * d.height < (juce::int64) 1 << 31;
 
         auto column = begin;
         auto clearUntil = begin; // columns before it read only clear pixels
@@ -588,14 +625,26 @@ struct TransformedDrawerMiddle
                 continue;
             }
 
+            const auto f = _mm_packs_epi32 (_mm_and_si128 (hx, lowByte), _mm_and_si128 (hy, lowByte));
+            const juce::uint8* taps[4];
+
+#if QX_WIDE_LANES
+            if constexpr (wide)
+            {
+                if (offsetsFit)
+                {
+                    tapsOf (taps, pixels, ix, iy, stride);
+                    drawFour (sink, column, taps, lineStride, f);
+                    continue;
+                }
+            }
+#endif
+
             alignas (16) int xs[4], ys[4];
             _mm_store_si128 ((__m128i*) xs, ix);
             _mm_store_si128 ((__m128i*) ys, iy);
-            const juce::uint8* taps[4];
             for (int k = 0; k < 4; ++k)
                 taps[k] = pixels + (size_t) ys[k] * (size_t) lineStride + (size_t) xs[k] * 4;
-
-            const auto f = _mm_packs_epi32 (_mm_and_si128 (hx, lowByte), _mm_and_si128 (hy, lowByte));
 
 #if QX_WIDE_LANES
             if constexpr (wide)
@@ -620,6 +669,18 @@ struct TransformedDrawerMiddle
     }
 
 #if QX_WIDE_LANES
+    // The top-left taps of four pixels inside the picture: byte offsets y x line stride + x x 4
+    // in 32-bit lanes (offsetsFit: every offset below 2^31).
+    QX_AVX2 static inline void tapsOf (const juce::uint8** taps, const juce::uint8* pixels, __m128i ix,
+                                       __m128i iy, __m128i stride) noexcept
+    {
+        alignas (16) int offsets[4];
+        _mm_store_si128 ((__m128i*) offsets,
+                         _mm_add_epi32 (_mm_mullo_epi32 (iy, stride), _mm_slli_epi32 (ix, 2)));
+        for (int k = 0; k < 4; ++k)
+            taps[k] = pixels + offsets[k];
+    }
+
     // Four pixels in 256-bit lanes (everything vector-wide stays inside).
     template <class Sink>
     QX_AVX2 static inline void drawFour (const Sink& sink, int column, const juce::uint8* const* taps,

@@ -5,6 +5,66 @@
 
 namespace slantwell
 {
+namespace
+{
+// An ARGB image's pixels seen as RGB: PixelRGB reads the first three bytes of each 4-byte pixel,
+// which hold blue, green and red in the order it keeps them.
+static_assert ((int) juce::PixelRGB::indexR == (int) juce::PixelARGB::indexR &&
+                   (int) juce::PixelRGB::indexG == (int) juce::PixelARGB::indexG &&
+                   (int) juce::PixelRGB::indexB == (int) juce::PixelARGB::indexB &&
+                   (int) juce::PixelARGB::indexA == 3,
+               "PixelRGB's bytes are the first three of PixelARGB's");
+
+class OpaqueView : public juce::ImagePixelData
+{
+public:
+    explicit OpaqueView (const juce::Image& argb)
+        : juce::ImagePixelData (juce::Image::RGB, argb.getWidth(), argb.getHeight()), pixels (argb)
+    {
+    }
+
+    std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
+    {
+        return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (juce::Image (this));
+    }
+
+    juce::ImagePixelData::Ptr clone() override { return new OpaqueView (pixels.createCopy()); }
+    std::unique_ptr<juce::ImageType> createType() const override
+    {
+        return std::make_unique<juce::SoftwareImageType>();
+    }
+
+    void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y,
+                               juce::Image::BitmapData::ReadWriteMode mode) override
+    {
+        const juce::Image::BitmapData source (pixels, x, y, width - x, height - y, mode);
+        bitmap.data = source.data;
+        bitmap.size = source.size;
+        bitmap.pixelFormat = juce::Image::RGB;
+        bitmap.lineStride = source.lineStride;
+        bitmap.pixelStride = source.pixelStride;
+    }
+
+private:
+    juce::Image pixels;
+};
+
+bool isOpaque (const juce::Image& argb)
+{
+    const juce::Image::BitmapData data (argb, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < data.height; ++y)
+    {
+        const auto* line = data.getLinePointer (y) + juce::PixelARGB::indexA;
+        juce::uint8 all = 0xff;
+        for (int x = 0; x < data.width; ++x)
+            all &= line[x * 4]; // ARGB: 4 bytes a pixel
+        if (all != 0xff)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 bool SceneCompositor::isFor (const juce::Image& facePicture, float scale) const noexcept
 {
     return buffer.isValid() && face == facePicture && physicalScale == scale;
@@ -20,6 +80,7 @@ void SceneCompositor::reset (const juce::Image& facePicture, float scale, int ti
 
     if (buffer.getBounds() != facePicture.getBounds())
     {
+        opaque = {};
         buffer = {}; // the old buffer goes before the new one is made
         buffer = juce::Image (juce::Image::ARGB, facePicture.getWidth(), facePicture.getHeight(), false,
                               juce::SoftwareImageType());
@@ -29,6 +90,7 @@ void SceneCompositor::reset (const juce::Image& facePicture, float scale, int ti
         band = juce::Image (juce::Image::ARGB, buffer.getWidth(), tileSize, false, juce::SoftwareImageType());
 
     face = facePicture;
+    opaque = isOpaque (face) ? juce::Image (new OpaqueView (buffer)) : juce::Image();
     physicalScale = scale;
     tile = tileSize;
     columns = (buffer.getWidth() + tile - 1) / tile;
@@ -38,6 +100,7 @@ void SceneCompositor::reset (const juce::Image& facePicture, float scale, int ti
 
 void SceneCompositor::release()
 {
+    opaque = {};
     buffer = {};
     face = {};
     band = {};

@@ -43,6 +43,11 @@ public:
     float scale() const noexcept { return physicalScale; }
     const juce::Image& image() const noexcept { return buffer; }
 
+    /** The buffer's pixels to draw: while every pixel is opaque (the face is, and layers blended
+        over it keep it so), the same memory seen as RGB with 4 bytes a pixel, which the software
+        renderer copies where it would blend ARGB, for the same pixels; otherwise the buffer. */
+    const juce::Image& shownImage() const noexcept { return opaque.isValid() ? opaque : buffer; }
+
     /** Marks the tiles that the device area touches as stale. */
     void markStale (juce::Rectangle<int> deviceArea);
     /** Marks the tiles in which the picture may draw anything as stale. */
@@ -74,7 +79,7 @@ private:
     juce::Rectangle<int> tileRect (int column, int row) const noexcept;
     static void addRun (juce::Array<juce::Rectangle<int>>& runs, juce::Rectangle<int> run);
 
-    juce::Image buffer, face, band;
+    juce::Image buffer, face, band, opaque;
     float physicalScale = 0.0f;
     int tile = 0, columns = 0, rows = 0;
     std::vector<juce::uint8> stale; // per tile, row by row

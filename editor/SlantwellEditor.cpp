@@ -436,7 +436,7 @@ void SlantwellEditor::paintScene (juce::Graphics& g)
                     g.drawImageTransformed (compositor.image(), juce::AffineTransform::scale (1.0f / p));
                 else if (! part.isEmpty())
                     g.drawImageTransformed (
-                        compositor.image().getClippedImage (part),
+                        compositor.shownImage().getClippedImage (part),
                         juce::AffineTransform::translation ((float) part.getX(), (float) part.getY())
                             .scaled (1.0f / p));
             };
