@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -193,15 +194,20 @@ bool wideLanes() noexcept
     return available && wideLanesWanted;
 }
 
+// One linear step of the bilinear sample in 16-bit lanes: (a * (256 - w) + b * w + 128) >> 8.
+QX_AVX2 inline __m256i linearStep (__m256i a, __m256i b, __m256i w) noexcept
+{
+    const auto full = _mm256_set1_epi16 (256), rounding = _mm256_set1_epi16 (128);
+    const auto sum =
+        _mm256_add_epi16 (_mm256_mullo_epi16 (a, _mm256_sub_epi16 (full, w)), _mm256_mullo_epi16 (b, w));
+    return _mm256_srli_epi16 (_mm256_add_epi16 (sum, rounding), 8);
+}
+
 // The vertical step of the bilinear tap for two pixels: each 8-bit channel of the top and bottom
 // rows, (top * (256 - wy) + bottom * wy + 128) >> 8 in 16-bit lanes.
 QX_AVX2 inline __m256i blendRows (__m128i top, __m128i bottom, __m256i wy) noexcept
 {
-    const auto full = _mm256_set1_epi16 (256), rounding = _mm256_set1_epi16 (128);
-    const auto sum =
-        _mm256_add_epi16 (_mm256_mullo_epi16 (_mm256_cvtepu8_epi16 (top), _mm256_sub_epi16 (full, wy)),
-                          _mm256_mullo_epi16 (_mm256_cvtepu8_epi16 (bottom), wy));
-    return _mm256_srli_epi16 (_mm256_add_epi16 (sum, rounding), 8);
+    return linearStep (_mm256_cvtepu8_epi16 (top), _mm256_cvtepu8_epi16 (bottom), wy);
 }
 
 // samplePairInside for four pixels at once (taps t0 ... t3), in 256-bit lanes: the same arithmetic,
@@ -225,8 +231,6 @@ QX_AVX2 inline bool sampleFourInside (__m256i& h, const juce::uint8* t0, const j
     if (_mm_testz_si128 (any, any))
         return false;
 
-    const auto full = _mm256_set1_epi16 (256), rounding = _mm256_set1_epi16 (128);
-
     // The weights picked out of f in each half by byte shuffles: wy01 holds pixel 0's y weight in
     // the low half and pixel 1's in the high half, wy23 those of pixels 2 and 3, wx the x weights
     // of pixels 0 and 2 (low half) and 1 and 3 (high half), four lanes each.
@@ -244,10 +248,7 @@ QX_AVX2 inline bool sampleFourInside (__m256i& h, const juce::uint8* t0, const j
     // Per pixel: its left tap's channels, then its right tap's; pixels 0 and 1 in one register.
     const auto v01 = blendRows (top01, bottom01, wy01), v23 = blendRows (top23, bottom23, wy23);
 
-    const auto left = _mm256_unpacklo_epi64 (v01, v23), right = _mm256_unpackhi_epi64 (v01, v23);
-    h = _mm256_add_epi16 (_mm256_mullo_epi16 (left, _mm256_sub_epi16 (full, wx)),
-                          _mm256_mullo_epi16 (right, wx));
-    h = _mm256_srli_epi16 (_mm256_add_epi16 (h, rounding), 8);
+    h = linearStep (_mm256_unpacklo_epi64 (v01, v23), _mm256_unpackhi_epi64 (v01, v23), wx);
     return true;
 }
 #endif
@@ -289,8 +290,13 @@ struct BlendSink
     // Four pixels from sampleFourInside.
     QX_AVX2 void addFour (int column, __m256i h) const noexcept
     {
+        addFourInOrder (column, _mm256_permute4x64_epi64 (h, _MM_SHUFFLE (3, 1, 2, 0)));
+    }
+
+    // Four pixels with their channels in order, pixel 0 in lanes 0-3.
+    QX_AVX2 void addFourInOrder (int column, __m256i s) const noexcept
+    {
         auto* target = line + column * 4;
-        const auto s = _mm256_permute4x64_epi64 (h, _MM_SHUFFLE (3, 1, 2, 0)); // pixels in order
         const auto d = _mm256_cvtepu8_epi16 (_mm_loadu_si128 ((const __m128i*) target));
         const auto alpha = _mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (s, alphaShuffle), alphaShuffle);
         const auto v = _mm256_add_epi16 (
@@ -384,6 +390,11 @@ struct AccumulateSink
         }
         addPair (column, _mm_unpacklo_epi64 (lo, hi));
         addPair (column + 2, _mm_unpackhi_epi64 (lo, hi));
+    }
+
+    QX_AVX2 void addFourInOrder (int column, __m256i h) const noexcept
+    {
+        addFour (column, _mm256_permute4x64_epi64 (h, _MM_SHUFFLE (3, 1, 2, 0)));
     }
 #endif
 };
@@ -595,6 +606,10 @@ struct TransformedDrawerMiddle
         auto clearUntil = begin; // columns before it read only clear pixels
         const TapTrack track (d.inverse, begin, cy);
 
+#if QX_WIDE_LANES
+        [[maybe_unused]] const std::conditional_t<wide, Eights, NoEights> eights (d, cy, offsetsFit);
+#endif
+
         for (; column + 4 <= end; column += 4)
         {
             if (d.rowExtents != nullptr && column >= clearUntil)
@@ -607,6 +622,17 @@ struct TransformedDrawerMiddle
                 }
                 clearUntil = chunkEnd;
             }
+
+#if QX_WIDE_LANES
+            if constexpr (wide)
+            {
+                if (column + 8 <= end && eights.usable && eights.draw (sink, column))
+                {
+                    column += 4; // and the loop steps on by the other four
+                    continue;
+                }
+            }
+#endif
 
             const auto cx = _mm_add_ps (_mm_cvtepi32_ps (_mm_set1_epi32 (column)), steps);
             const auto hx = _mm_sub_epi32 (
@@ -669,6 +695,105 @@ struct TransformedDrawerMiddle
     }
 
 #if QX_WIDE_LANES
+    // Eight pixels a step in 256-bit lanes, for rows whose tap offsets fit 31 bits: the same source
+    // positions as the four-pixel step (the same operations lane by lane), the taps gathered, and
+    // the same two linear steps, so the same pixels.
+    struct Eights
+    {
+        bool usable;
+        __m256 m00, m10, rowX, rowY, steps;
+        __m256i lastX, lastY, stride;
+        const juce::uint8* pixels;
+        int lineStride;
+
+        // The positions in 8.8 fixed point: (m x cx + row) x 256 as m x 256 x cx + row x 256, the
+        // same floats since scaling by 256 is exact.
+        QX_AVX2 Eights (const TransformedDrawer& d, float cy, bool offsetsFit) noexcept
+            : usable (offsetsFit && d.width >= 2 && d.height >= 2),
+              m00 (_mm256_set1_ps (d.inverse.mat00 * 256.0f)),
+              m10 (_mm256_set1_ps (d.inverse.mat10 * 256.0f)),
+              rowX (_mm256_set1_ps ((d.inverse.mat01 * cy + d.inverse.mat02) * 256.0f)),
+              rowY (_mm256_set1_ps ((d.inverse.mat11 * cy + d.inverse.mat12) * 256.0f)),
+              steps (_mm256_setr_ps (0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f)),
+              lastX (_mm256_set1_epi32 (d.width - 2)), lastY (_mm256_set1_epi32 (d.height - 2)),
+              stride (_mm256_set1_epi32 (d.lineStride)), pixels (d.pixels), lineStride (d.lineStride)
+        {
+        }
+
+        // Draws columns column ... column + 7 and returns true when every one's taps lie inside
+        // the picture; otherwise draws nothing and returns false.
+        template <class Sink> QX_AVX2 inline bool draw (const Sink& sink, int column) const noexcept
+        {
+            const auto cx = _mm256_add_ps (_mm256_cvtepi32_ps (_mm256_set1_epi32 (column)), steps);
+            const auto half = _mm256_set1_epi32 (128);
+            const auto hx =
+                _mm256_sub_epi32 (_mm256_cvttps_epi32 (_mm256_add_ps (_mm256_mul_ps (m00, cx), rowX)), half);
+            const auto hy =
+                _mm256_sub_epi32 (_mm256_cvttps_epi32 (_mm256_add_ps (_mm256_mul_ps (m10, cx), rowY)), half);
+            const auto ix = _mm256_srai_epi32 (hx, 8), iy = _mm256_srai_epi32 (hy, 8);
+
+            // 0 <= ix <= width - 2 and 0 <= iy <= height - 2, as unsigned comparisons.
+            const auto inside = _mm256_and_si256 (_mm256_cmpeq_epi32 (_mm256_min_epu32 (ix, lastX), ix),
+                                                  _mm256_cmpeq_epi32 (_mm256_min_epu32 (iy, lastY), iy));
+            if (_mm256_movemask_epi8 (inside) != -1)
+                return false;
+
+            const auto offsets =
+                _mm256_add_epi32 (_mm256_mullo_epi32 (iy, stride), _mm256_slli_epi32 (ix, 2));
+            const auto lowByte = _mm256_set1_epi32 (255);
+            // Per 128-bit half, four pixels' x weights then their y weights, 16 bits each.
+            const auto f =
+                _mm256_packs_epi32 (_mm256_and_si256 (hx, lowByte), _mm256_and_si256 (hy, lowByte));
+
+            const auto* top = (const long long*) pixels;
+            const auto* bottom = (const long long*) (pixels + lineStride);
+            const auto o0 = _mm256_castsi256_si128 (offsets), o1 = _mm256_extracti128_si256 (offsets, 1);
+
+            drawFourGathered (sink, column, _mm256_i32gather_epi64 (top, o0, 1),
+                              _mm256_i32gather_epi64 (bottom, o0, 1), _mm256_permute2x128_si256 (f, f, 0x00));
+            drawFourGathered (sink, column + 4, _mm256_i32gather_epi64 (top, o1, 1),
+                              _mm256_i32gather_epi64 (bottom, o1, 1), _mm256_permute2x128_si256 (f, f, 0x11));
+            return true;
+        }
+
+        // Four pixels from their taps, t holding each one's top pair (8 bytes, pixel 0 first) and b
+        // its bottom pair; f their weights as four x then four y, in both halves.
+        template <class Sink>
+        QX_AVX2 static inline void drawFourGathered (const Sink& sink, int column, __m256i t, __m256i b,
+                                                     __m256i f) noexcept
+        {
+            if (_mm256_testz_si256 (_mm256_or_si256 (t, b), _mm256_or_si256 (t, b)))
+                return;
+
+            const auto zero = _mm256_setzero_si256();
+
+            // Pixels 0 and 2 in one register, 1 and 3 in the other (a half each), left tap then
+            // right; the y weights to match, and the x weights of pixels 0, 1 | 2, 3.
+            const auto wy02 = _mm256_shuffle_epi8 (f, _mm256_setr_epi8 (8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8,
+                                                                        9, 8, 9, 12, 13, 12, 13, 12, 13, 12,
+                                                                        13, 12, 13, 12, 13, 12, 13, 12, 13));
+            const auto wy13 = _mm256_shuffle_epi8 (
+                f, _mm256_setr_epi8 (10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 14, 15,
+                                     14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15));
+            const auto wx =
+                _mm256_shuffle_epi8 (f, _mm256_setr_epi8 (0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 4,
+                                                          5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7));
+
+            const auto v02 =
+                linearStep (_mm256_unpacklo_epi8 (t, zero), _mm256_unpacklo_epi8 (b, zero), wy02);
+            const auto v13 =
+                linearStep (_mm256_unpackhi_epi8 (t, zero), _mm256_unpackhi_epi8 (b, zero), wy13);
+            sink.addFourInOrder (
+                column, linearStep (_mm256_unpacklo_epi64 (v02, v13), _mm256_unpackhi_epi64 (v02, v13), wx));
+        }
+    };
+
+    struct NoEights
+    {
+        static constexpr bool usable = false;
+        NoEights (const TransformedDrawer&, float, bool) noexcept {}
+    };
+
     // The top-left taps of four pixels inside the picture: byte offsets y x line stride + x x 4
     // in 32-bit lanes (offsetsFit: every offset below 2^31).
     QX_AVX2 static inline void tapsOf (const juce::uint8** taps, const juce::uint8* pixels, __m128i ix,

@@ -549,6 +549,25 @@ void SlantwellEditor::addWheel (float p)
         return;
     }
 
+    // One frame drawn without supersampling is a layer like the others: the cache would hold just
+    // what drawing it over the scene gives.
+    const auto m1 = wheelFrameToDevice (frame.residual, p);
+    const auto& frameRect = bedGeometry.layout.wheelFrames;
+    if (frame.weight == 0.0f && slantwell::supersampleFactor (std::sqrt (absDeterminant (m1))) == 1)
+    {
+        const auto nearest = wheelFrameSource (frame.nearest, m1);
+        const auto drawable =
+            nearest.source.isValid() && frameRect.getWidth() > 0.0f && frameRect.getHeight() > 0.0f;
+        layers.push_back (
+            {drawable ? qx::TransformedDrawer (
+                            nearest.source, slantwell::framePictureToDevice (nearest.source, frameRect, m1),
+                            nearest.extents)
+                      : qx::TransformedDrawer ({}, {}),
+             {},
+             {}});
+        return;
+    }
+
     updateWheelCache (frame, p);
     if (wheelCache.isValid())
         layers.push_back ({qx::TransformedDrawer ({}, {}), wheelCache, wheelCacheBox.getPosition()});
@@ -624,14 +643,9 @@ void SlantwellEditor::updateWheelCache (const slantwell::WheelFrameChoice& frame
         return;
 
     // Both frames turned to the same angle, in device pixels.
-    const auto shift = bedGeometry.wheelShift (t);
-    const auto m1 =
-        bedGeometry.frameResidual (frame.residual).followedBy (shift).followedBy (toLocal).scaled (p);
+    const auto m1 = wheelFrameToDevice (frame.residual, p);
     const auto m2 =
-        bedGeometry.frameResidual (frame.angle - slantwell::wheelFrameStepDegrees * (float) frame.neighbour)
-            .followedBy (shift)
-            .followedBy (toLocal)
-            .scaled (p);
+        wheelFrameToDevice (frame.angle - slantwell::wheelFrameStepDegrees * (float) frame.neighbour, p);
 
     const auto& frameRect = bedGeometry.layout.wheelFrames;
     auto box = frameRect.transformedBy (m1).getSmallestIntegerContainer();
@@ -680,6 +694,14 @@ void SlantwellEditor::updateWheelCache (const slantwell::WheelFrameChoice& frame
     {
         wheelRenderer.render (wheelCache, frameRect, box, n, nearest, nullptr, 0.0f);
     }
+}
+
+juce::AffineTransform SlantwellEditor::wheelFrameToDevice (float residualDegrees, float p) const
+{
+    return bedGeometry.frameResidual (residualDegrees)
+        .followedBy (bedGeometry.wheelShift (scene.drawnTilt))
+        .followedBy (designToLocal())
+        .scaled (p);
 }
 
 slantwell::WheelFrameRenderer::Frame

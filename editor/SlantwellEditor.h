@@ -139,6 +139,8 @@ private:
     void updateWheelCache (const slantwell::WheelFrameChoice& frame, float physicalScale);
     juce::Image renderWheelFrame (const juce::String& imageName, const juce::AffineTransform& designToDevice,
                                   juce::Rectangle<int> deviceBox, int n);
+    /** Wheel frame design pixels, turned by the residual angle, to device pixels at the drawn tilt. */
+    juce::AffineTransform wheelFrameToDevice (float residualDegrees, float physicalScale) const;
     slantwell::WheelFrameRenderer::Frame wheelFrameSource (int frameNumber,
                                                            const juce::AffineTransform& designToDevice);
 

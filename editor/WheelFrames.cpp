@@ -43,6 +43,15 @@ int supersampleFactor (float q) noexcept
     return juce::jlimit (1, 4, n);
 }
 
+juce::AffineTransform framePictureToDevice (const juce::Image& src, juce::Rectangle<float> frameRect,
+                                            const juce::AffineTransform& designToDevice)
+{
+    return juce::AffineTransform::scale (frameRect.getWidth() / (float) src.getWidth(),
+                                         frameRect.getHeight() / (float) src.getHeight())
+        .translated (frameRect.getX(), frameRect.getY())
+        .followedBy (designToDevice);
+}
+
 namespace
 {
 // Source pixels of a frame's picture to supersampled pixels of the box.
@@ -50,10 +59,7 @@ juce::AffineTransform framePlacement (const juce::Image& src, juce::Rectangle<fl
                                       const juce::AffineTransform& designToDevice, juce::Rectangle<int> box,
                                       int n)
 {
-    return juce::AffineTransform::scale (frameRect.getWidth() / (float) src.getWidth(),
-                                         frameRect.getHeight() / (float) src.getHeight())
-        .translated (frameRect.getX(), frameRect.getY())
-        .followedBy (designToDevice)
+    return framePictureToDevice (src, frameRect, designToDevice)
         .translated ((float) -box.getX(), (float) -box.getY())
         .scaled ((float) n);
 }

@@ -35,6 +35,10 @@ juce::String wheelFrameName (int n);
     design pixel (the density of the source pictures), 1 to 4. */
 int supersampleFactor (float devicePixelsPerDesignPixel) noexcept;
 
+/** Source pixels of a frame's picture, stretched over frameRect in design pixels, to device pixels. */
+juce::AffineTransform framePictureToDevice (const juce::Image& src, juce::Rectangle<float> frameRect,
+                                            const juce::AffineTransform& designToDevice);
+
 /** Draws src (the picture of one wheel frame, stretched over frameRect in design pixels) under
     designToDevice into an image covering deviceBox, rendered n times larger and reduced by an
     n x n box filter. Transparent where nothing is drawn; a null image for an empty box. */

@@ -228,7 +228,7 @@ TEST_F (ScenePixels, FaceAndWheelFrameFollowTheTilt)
     }
 }
 
-TEST_F (ScenePixels, WheelCacheIsAFreshRenderingOfTheSameTilt)
+TEST_F (ScenePixels, WheelIsAFreshRenderingOfTheSameTilt)
 {
     struct Case
     {
@@ -251,11 +251,6 @@ TEST_F (ScenePixels, WheelCacheIsAFreshRenderingOfTheSameTilt)
             ASSERT_NEAR (t, c.t, 1e-5f);
             const auto img = renderEditor (*e, r.physical);
 
-            ASSERT_TRUE (probe.wheelCache().isValid());
-            EXPECT_EQ (probe.wheelCacheTilt(), t);
-            EXPECT_EQ (probe.wheelCacheScale(), r.physical);
-            EXPECT_TRUE (probe.wheelCacheTransform() == probe.designToLocal());
-
             const auto& geo = e->geometry();
             const auto frame = slantwell::chooseWheelFrame (t, geo.layout.frameTurn, probe.frameBlendWidth());
             ASSERT_EQ (frame.nearest, c.nearest);
@@ -273,7 +268,6 @@ TEST_F (ScenePixels, WheelCacheIsAFreshRenderingOfTheSameTilt)
             if (frame.weight > 0.0f)
                 box = box.getUnion (geo.layout.wheelFrames.transformedBy (m2).getSmallestIntegerContainer());
             box = box.expanded (1);
-            EXPECT_EQ (probe.wheelCacheBox(), box);
 
             const auto n = slantwell::supersampleFactor (std::sqrt (std::abs (m1.getDeterminant())));
             EXPECT_EQ (n, slantwell::supersampleFactor (e->contentScale() * r.physical));
@@ -283,24 +277,41 @@ TEST_F (ScenePixels, WheelCacheIsAFreshRenderingOfTheSameTilt)
                     fresh, probe.renderWheelFrame (slantwell::wheelFrameName (frame.neighbour), m2, box, n),
                     frame.weight);
 
-            ASSERT_EQ (fresh.getBounds(), probe.wheelCache().getBounds());
-            int opaque = 0, shownExactly = 0;
+            // One frame without supersampling is drawn straight into the scene, with no render of
+            // its own; otherwise the cache holds the rendering exactly.
+            const auto direct = n == 1 && frame.weight == 0.0f;
+            if (direct)
+            {
+                EXPECT_EQ (probe.wheelRenders(), 0);
+            }
+            else
+            {
+                ASSERT_TRUE (probe.wheelCache().isValid());
+                EXPECT_EQ (probe.wheelCacheTilt(), t);
+                EXPECT_EQ (probe.wheelCacheScale(), r.physical);
+                EXPECT_TRUE (probe.wheelCacheTransform() == probe.designToLocal());
+                EXPECT_EQ (probe.wheelCacheBox(), box);
+                ASSERT_EQ (fresh.getBounds(), probe.wheelCache().getBounds());
+            }
+
+            int opaque = 0, shown = 0;
             for (int y = 0; y < fresh.getHeight(); ++y)
                 for (int x = 0; x < fresh.getWidth(); ++x)
                 {
-                    const auto cached = probe.wheelCache().getPixelAt (x, y);
-                    ASSERT_EQ (cached, fresh.getPixelAt (x, y)) << x << ", " << y;
+                    const auto rendered = fresh.getPixelAt (x, y);
+                    if (! direct)
+                        ASSERT_EQ (probe.wheelCache().getPixelAt (x, y), rendered) << x << ", " << y;
 
-                    // The cache lands on device pixels: opaque wheel pixels reach the window as they are.
+                    // On device pixels: opaque wheel pixels reach the window as they are.
                     const auto wx = x + box.getX(), wy = y + box.getY();
-                    if (cached.getAlpha() == 255 && img.getBounds().contains (wx, wy))
+                    if (rendered.getAlpha() == 255 && img.getBounds().contains (wx, wy))
                     {
                         ++opaque;
-                        shownExactly += img.getPixelAt (wx, wy) == cached ? 1 : 0;
+                        shown += img.getPixelAt (wx, wy) == rendered ? 1 : 0;
                     }
                 }
             EXPECT_GT (opaque, 100);
-            EXPECT_GT (shownExactly, opaque * 8 / 10); // the rest lie under the hole and handle
+            EXPECT_GT (shown, opaque * 8 / 10); // the rest lie under the hole and handle
         }
 }
 
