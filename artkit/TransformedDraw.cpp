@@ -105,7 +105,7 @@ inline juce::PixelARGB sample (const juce::uint8* pixels, int lineStride, int w,
     return out;
 }
 
-constexpr int chunkWidth = 64; // columns tested for clear taps at once
+constexpr int chunkWidth = 128; // columns tested for clear taps at once
 
 #if defined(__SSE2__)
 constexpr int alphaLane = juce::PixelARGB::indexA;
@@ -203,6 +203,13 @@ QX_AVX2 inline __m256i linearStep (__m256i a, __m256i b, __m256i w) noexcept
     return _mm256_srli_epi16 (_mm256_add_epi16 (sum, rounding), 8);
 }
 
+// The same step as (a x 256 + 128 + (b - a) x w) >> 8, given a x 256 + 128: the same sum, below
+// 2^16, so the same result (b - a may be negative; the 16-bit products wrap to the right sum).
+QX_AVX2 inline __m256i linearStepFrom (__m256i a256, __m256i a, __m256i b, __m256i w) noexcept
+{
+    return _mm256_srli_epi16 (_mm256_add_epi16 (a256, _mm256_mullo_epi16 (_mm256_sub_epi16 (b, a), w)), 8);
+}
+
 // The vertical step of the bilinear tap for two pixels: each 8-bit channel of the top and bottom
 // rows, (top * (256 - wy) + bottom * wy + 128) >> 8 in 16-bit lanes.
 QX_AVX2 inline __m256i blendRows (__m128i top, __m128i bottom, __m256i wy) noexcept
@@ -290,18 +297,18 @@ struct BlendSink
     // Four pixels from sampleFourInside.
     QX_AVX2 void addFour (int column, __m256i h) const noexcept
     {
-        addFourInOrder (column, _mm256_permute4x64_epi64 (h, _MM_SHUFFLE (3, 1, 2, 0)));
+        addFourInOrder (column, _mm256_permute4x64_epi64 (h, _MM_SHUFFLE (3, 1, 2, 0)),
+                        _mm256_set1_epi16 (256));
     }
 
-    // Four pixels with their channels in order, pixel 0 in lanes 0-3.
-    QX_AVX2 void addFourInOrder (int column, __m256i s) const noexcept
+    // Four pixels with their channels in order, pixel 0 in lanes 0-3; full holds 256 in each lane.
+    QX_AVX2 void addFourInOrder (int column, __m256i s, __m256i full) const noexcept
     {
         auto* target = line + column * 4;
         const auto d = _mm256_cvtepu8_epi16 (_mm_loadu_si128 ((const __m128i*) target));
         const auto alpha = _mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (s, alphaShuffle), alphaShuffle);
         const auto v = _mm256_add_epi16 (
-            s,
-            _mm256_srli_epi16 (_mm256_mullo_epi16 (d, _mm256_sub_epi16 (_mm256_set1_epi16 (256), alpha)), 8));
+            s, _mm256_srli_epi16 (_mm256_mullo_epi16 (d, _mm256_sub_epi16 (full, alpha)), 8));
         _mm_storeu_si128 ((__m128i*) target,
                           _mm_packus_epi16 (_mm256_castsi256_si128 (v), _mm256_extracti128_si256 (v, 1)));
     }
@@ -392,7 +399,7 @@ struct AccumulateSink
         addPair (column + 2, _mm_unpackhi_epi64 (lo, hi));
     }
 
-    QX_AVX2 void addFourInOrder (int column, __m256i h) const noexcept
+    QX_AVX2 void addFourInOrder (int column, __m256i h, __m256i) const noexcept
     {
         addFour (column, _mm256_permute4x64_epi64 (h, _MM_SHUFFLE (3, 1, 2, 0)));
     }
@@ -702,12 +709,22 @@ struct TransformedDrawerMiddle
     {
         bool usable;
         __m256 m00, m10, rowX, rowY, steps;
-        __m256i lastX, lastY, stride;
+        __m256i lastX, lastY, stride, bytes128, words128, words256, low8, pickWy02, pickWy13, pickWx;
         const juce::uint8* pixels;
         int lineStride;
 
+        // A value the compiler cannot see through, so that it reads it where it is kept instead of
+        // building it again in a register for every use.
+        QX_AVX2 static __m256i kept (__m256i v) noexcept
+        {
+            __asm__("" : "+x"(v));
+            return v;
+        }
+
         // The positions in 8.8 fixed point: (m x cx + row) x 256 as m x 256 x cx + row x 256, the
-        // same floats since scaling by 256 is exact.
+        // same floats since scaling by 256 is exact. The y weights of pixels 0 and 2 (a half each),
+        // of 1 and 3, and the x weights of pixels 0, 1 | 2, 3 are picked out of the weights by
+        // byte shuffles.
         QX_AVX2 Eights (const TransformedDrawer& d, float cy, bool offsetsFit) noexcept
             : usable (offsetsFit && d.width >= 2 && d.height >= 2),
               m00 (_mm256_set1_ps (d.inverse.mat00 * 256.0f)),
@@ -716,7 +733,17 @@ struct TransformedDrawerMiddle
               rowY (_mm256_set1_ps ((d.inverse.mat11 * cy + d.inverse.mat12) * 256.0f)),
               steps (_mm256_setr_ps (0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f)),
               lastX (_mm256_set1_epi32 (d.width - 2)), lastY (_mm256_set1_epi32 (d.height - 2)),
-              stride (_mm256_set1_epi32 (d.lineStride)), pixels (d.pixels), lineStride (d.lineStride)
+              stride (_mm256_set1_epi32 (d.lineStride)), bytes128 (kept (_mm256_set1_epi8 ((char) 128))),
+              words128 (kept (_mm256_set1_epi16 (128))), words256 (kept (_mm256_set1_epi16 (256))),
+              low8 (kept (_mm256_set1_epi32 (255))),
+              pickWy02 (kept (_mm256_setr_epi8 (8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12,
+                                                13, 12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12, 13))),
+              pickWy13 (
+                  kept (_mm256_setr_epi8 (10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 14,
+                                          15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15))),
+              pickWx (kept (_mm256_setr_epi8 (0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 4, 5, 4, 5, 4,
+                                              5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7))),
+              pixels (d.pixels), lineStride (d.lineStride)
         {
         }
 
@@ -725,7 +752,7 @@ struct TransformedDrawerMiddle
         template <class Sink> QX_AVX2 inline bool draw (const Sink& sink, int column) const noexcept
         {
             const auto cx = _mm256_add_ps (_mm256_cvtepi32_ps (_mm256_set1_epi32 (column)), steps);
-            const auto half = _mm256_set1_epi32 (128);
+            const auto half = _mm256_srli_epi32 (words256, 17); // 128 in each 32-bit lane
             const auto hx =
                 _mm256_sub_epi32 (_mm256_cvttps_epi32 (_mm256_add_ps (_mm256_mul_ps (m00, cx), rowX)), half);
             const auto hy =
@@ -740,51 +767,43 @@ struct TransformedDrawerMiddle
 
             const auto offsets =
                 _mm256_add_epi32 (_mm256_mullo_epi32 (iy, stride), _mm256_slli_epi32 (ix, 2));
-            const auto lowByte = _mm256_set1_epi32 (255);
             // Per 128-bit half, four pixels' x weights then their y weights, 16 bits each.
-            const auto f =
-                _mm256_packs_epi32 (_mm256_and_si256 (hx, lowByte), _mm256_and_si256 (hy, lowByte));
+            const auto f = _mm256_packs_epi32 (_mm256_and_si256 (hx, low8), _mm256_and_si256 (hy, low8));
 
             const auto* top = (const long long*) pixels;
             const auto* bottom = (const long long*) (pixels + lineStride);
             const auto o0 = _mm256_castsi256_si128 (offsets), o1 = _mm256_extracti128_si256 (offsets, 1);
 
-            drawFourGathered (sink, column, _mm256_i32gather_epi64 (top, o0, 1),
-                              _mm256_i32gather_epi64 (bottom, o0, 1), _mm256_permute2x128_si256 (f, f, 0x00));
-            drawFourGathered (sink, column + 4, _mm256_i32gather_epi64 (top, o1, 1),
-                              _mm256_i32gather_epi64 (bottom, o1, 1), _mm256_permute2x128_si256 (f, f, 0x11));
+            drawFour (sink, column, _mm256_i32gather_epi64 (top, o0, 1),
+                      _mm256_i32gather_epi64 (bottom, o0, 1), _mm256_permute2x128_si256 (f, f, 0x00));
+            drawFour (sink, column + 4, _mm256_i32gather_epi64 (top, o1, 1),
+                      _mm256_i32gather_epi64 (bottom, o1, 1), _mm256_permute2x128_si256 (f, f, 0x11));
             return true;
         }
 
         // Four pixels from their taps, t holding each one's top pair (8 bytes, pixel 0 first) and b
         // its bottom pair; f their weights as four x then four y, in both halves.
         template <class Sink>
-        QX_AVX2 static inline void drawFourGathered (const Sink& sink, int column, __m256i t, __m256i b,
-                                                     __m256i f) noexcept
+        QX_AVX2 inline void drawFour (const Sink& sink, int column, __m256i t, __m256i b,
+                                      __m256i f) const noexcept
         {
             if (_mm256_testz_si256 (_mm256_or_si256 (t, b), _mm256_or_si256 (t, b)))
                 return;
 
-            const auto zero = _mm256_setzero_si256();
-
             // Pixels 0 and 2 in one register, 1 and 3 in the other (a half each), left tap then
-            // right; the y weights to match, and the x weights of pixels 0, 1 | 2, 3.
-            const auto wy02 = _mm256_shuffle_epi8 (f, _mm256_setr_epi8 (8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8,
-                                                                        9, 8, 9, 12, 13, 12, 13, 12, 13, 12,
-                                                                        13, 12, 13, 12, 13, 12, 13, 12, 13));
-            const auto wy13 = _mm256_shuffle_epi8 (
-                f, _mm256_setr_epi8 (10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 14, 15,
-                                     14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15));
-            const auto wx =
-                _mm256_shuffle_epi8 (f, _mm256_setr_epi8 (0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 4,
-                                                          5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7));
-
+            // right. For the vertical steps a x 256 + 128 is the top byte interleaved with 128.
+            const auto zero = _mm256_setzero_si256();
             const auto v02 =
-                linearStep (_mm256_unpacklo_epi8 (t, zero), _mm256_unpacklo_epi8 (b, zero), wy02);
+                linearStepFrom (_mm256_unpacklo_epi8 (bytes128, t), _mm256_unpacklo_epi8 (t, zero),
+                                _mm256_unpacklo_epi8 (b, zero), _mm256_shuffle_epi8 (f, pickWy02));
             const auto v13 =
-                linearStep (_mm256_unpackhi_epi8 (t, zero), _mm256_unpackhi_epi8 (b, zero), wy13);
+                linearStepFrom (_mm256_unpackhi_epi8 (bytes128, t), _mm256_unpackhi_epi8 (t, zero),
+                                _mm256_unpackhi_epi8 (b, zero), _mm256_shuffle_epi8 (f, pickWy13));
+
+            const auto left = _mm256_unpacklo_epi64 (v02, v13), right = _mm256_unpackhi_epi64 (v02, v13);
+            const auto left256 = _mm256_or_si256 (_mm256_slli_epi16 (left, 8), words128);
             sink.addFourInOrder (
-                column, linearStep (_mm256_unpacklo_epi64 (v02, v13), _mm256_unpackhi_epi64 (v02, v13), wx));
+                column, linearStepFrom (left256, left, right, _mm256_shuffle_epi8 (f, pickWx)), words256);
         }
     };
 
