@@ -371,13 +371,7 @@ struct AccumulateSink
         const auto lo = _mm256_castsi256_si128 (h),
                    hi = _mm256_extracti128_si256 (h, 1); // pixels 0, 2 and 1, 3
         if (n == 1)                                      // four blocks in a row
-        {
-            auto* a = sums + column * 4;
-            const auto inOrder = _mm256_permute4x64_epi64 (h, _MM_SHUFFLE (3, 1, 2, 0));
-            _mm256_storeu_si256 ((__m256i*) a,
-                                 _mm256_add_epi16 (_mm256_loadu_si256 ((const __m256i*) a), inOrder));
-            return;
-        }
+            return addFourInOrder (column, _mm256_permute4x64_epi64 (h, _MM_SHUFFLE (3, 1, 2, 0)), h);
         if (n == 2 && (column & 1) == 0) // two blocks in a row, pixels 0 and 1 in the first
         {
             auto* a = blockOf (column);
@@ -401,6 +395,12 @@ struct AccumulateSink
 
     QX_AVX2 void addFourInOrder (int column, __m256i h, __m256i) const noexcept
     {
+        if (n == 1) // four blocks in a row
+        {
+            auto* a = sums + column * 4;
+            _mm256_storeu_si256 ((__m256i*) a, _mm256_add_epi16 (_mm256_loadu_si256 ((const __m256i*) a), h));
+            return;
+        }
         addFour (column, _mm256_permute4x64_epi64 (h, _MM_SHUFFLE (3, 1, 2, 0)));
     }
 #endif
@@ -703,7 +703,7 @@ struct TransformedDrawerMiddle
 
 #if QX_WIDE_LANES
     // Eight pixels a step in 256-bit lanes, for rows whose tap offsets fit 31 bits: the same source
-    // positions as the four-pixel step (the same operations lane by lane), the taps gathered, and
+    // positions as the four-pixel step (the same operations lane by lane), the taps loaded, and
     // the same two linear steps, so the same pixels.
     struct Eights
     {
@@ -772,13 +772,31 @@ struct TransformedDrawerMiddle
 
             const auto* top = (const long long*) pixels;
             const auto* bottom = (const long long*) (pixels + lineStride);
-            const auto o0 = _mm256_castsi256_si128 (offsets), o1 = _mm256_extracti128_si256 (offsets, 1);
-
-            drawFour (sink, column, _mm256_i32gather_epi64 (top, o0, 1),
-                      _mm256_i32gather_epi64 (bottom, o0, 1), _mm256_permute2x128_si256 (f, f, 0x00));
-            drawFour (sink, column + 4, _mm256_i32gather_epi64 (top, o1, 1),
-                      _mm256_i32gather_epi64 (bottom, o1, 1), _mm256_permute2x128_si256 (f, f, 0x11));
+            // The offsets widened to 64 bits and kept in memory, where each load's address takes
+            // one read.
+            alignas (32) long long at[8];
+            _mm256_store_si256 ((__m256i*) at, _mm256_cvtepi32_epi64 (_mm256_castsi256_si128 (offsets)));
+            _mm256_store_si256 ((__m256i*) (at + 4),
+                                _mm256_cvtepi32_epi64 (_mm256_extracti128_si256 (offsets, 1)));
+            drawFour (sink, column, pairsAt (top, at), pairsAt (bottom, at),
+                      _mm256_permute2x128_si256 (f, f, 0x00));
+            drawFour (sink, column + 4, pairsAt (top, at + 4), pairsAt (bottom, at + 4),
+                      _mm256_permute2x128_si256 (f, f, 0x11));
             return true;
+        }
+
+        // The 8 bytes at base + at[k] for k = 0 ... 3, in that order (loaded one by one: gathers
+        // are slower than loads on many processors).
+        QX_AVX2 static inline __m256i pairsAt (const long long* base, const long long* at) noexcept
+        {
+            const auto* b = (const char*) base;
+            const auto lo = _mm_castpd_si128 (
+                _mm_loadh_pd (_mm_castsi128_pd (_mm_loadl_epi64 ((const __m128i*) (b + at[0]))),
+                              (const double*) (b + at[1])));
+            const auto hi = _mm_castpd_si128 (
+                _mm_loadh_pd (_mm_castsi128_pd (_mm_loadl_epi64 ((const __m128i*) (b + at[2]))),
+                              (const double*) (b + at[3])));
+            return _mm256_inserti128_si256 (_mm256_castsi128_si256 (lo), hi, 1);
         }
 
         // Four pixels from their taps, t holding each one's top pair (8 bytes, pixel 0 first) and b
