@@ -194,70 +194,14 @@ bool wideLanes() noexcept
     return available && wideLanesWanted;
 }
 
-// One linear step of the bilinear sample in 16-bit lanes: (a * (256 - w) + b * w + 128) >> 8.
-QX_AVX2 inline __m256i linearStep (__m256i a, __m256i b, __m256i w) noexcept
-{
-    const auto full = _mm256_set1_epi16 (256), rounding = _mm256_set1_epi16 (128);
-    const auto sum =
-        _mm256_add_epi16 (_mm256_mullo_epi16 (a, _mm256_sub_epi16 (full, w)), _mm256_mullo_epi16 (b, w));
-    return _mm256_srli_epi16 (_mm256_add_epi16 (sum, rounding), 8);
-}
-
-// The same step as (a x 256 + 128 + (b - a) x w) >> 8, given a x 256 + 128: the same sum, below
-// 2^16, so the same result (b - a may be negative; the 16-bit products wrap to the right sum).
+// One linear step of the bilinear sample in 16-bit lanes, (a x (256 - w) + b x w + 128) >> 8, taken
+// as (a x 256 + 128 + (b - a) x w) >> 8 with a x 256 + 128 given: the same sum, below 2^16, so the
+// same result (b - a may be negative; the 16-bit products wrap to the right sum).
 QX_AVX2 inline __m256i linearStepFrom (__m256i a256, __m256i a, __m256i b, __m256i w) noexcept
 {
     return _mm256_srli_epi16 (_mm256_add_epi16 (a256, _mm256_mullo_epi16 (_mm256_sub_epi16 (b, a), w)), 8);
 }
 
-// The vertical step of the bilinear tap for two pixels: each 8-bit channel of the top and bottom
-// rows, (top * (256 - wy) + bottom * wy + 128) >> 8 in 16-bit lanes.
-QX_AVX2 inline __m256i blendRows (__m128i top, __m128i bottom, __m256i wy) noexcept
-{
-    return linearStep (_mm256_cvtepu8_epi16 (top), _mm256_cvtepu8_epi16 (bottom), wy);
-}
-
-// samplePairInside for four pixels at once (taps t0 ... t3), in 256-bit lanes: the same arithmetic,
-// so the same results. f holds the x weights of the four in 16-bit lanes 0-3 and their y weights
-// in lanes 4-7. The channels land in h as pixels 0 and 2 in the low half, 1 and 3 in the high half;
-// false when all sixteen taps are clear.
-QX_AVX2 inline bool sampleFourInside (__m256i& h, const juce::uint8* t0, const juce::uint8* t1,
-                                      const juce::uint8* t2, const juce::uint8* t3, int lineStride,
-                                      __m128i f) noexcept
-{
-    const auto top01 =
-        _mm_unpacklo_epi64 (_mm_loadl_epi64 ((const __m128i*) t0), _mm_loadl_epi64 ((const __m128i*) t1));
-    const auto bottom01 = _mm_unpacklo_epi64 (_mm_loadl_epi64 ((const __m128i*) (t0 + lineStride)),
-                                              _mm_loadl_epi64 ((const __m128i*) (t1 + lineStride)));
-    const auto top23 =
-        _mm_unpacklo_epi64 (_mm_loadl_epi64 ((const __m128i*) t2), _mm_loadl_epi64 ((const __m128i*) t3));
-    const auto bottom23 = _mm_unpacklo_epi64 (_mm_loadl_epi64 ((const __m128i*) (t2 + lineStride)),
-                                              _mm_loadl_epi64 ((const __m128i*) (t3 + lineStride)));
-    const auto any = _mm_or_si128 (_mm_or_si128 (top01, bottom01), _mm_or_si128 (top23, bottom23));
-
-    if (_mm_testz_si128 (any, any))
-        return false;
-
-    // The weights picked out of f in each half by byte shuffles: wy01 holds pixel 0's y weight in
-    // the low half and pixel 1's in the high half, wy23 those of pixels 2 and 3, wx the x weights
-    // of pixels 0 and 2 (low half) and 1 and 3 (high half), four lanes each.
-    const auto both = _mm256_broadcastsi128_si256 (f);
-    const auto wy01 =
-        _mm256_shuffle_epi8 (both, _mm256_setr_epi8 (8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 10, 11,
-                                                     10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11));
-    const auto wy23 = _mm256_shuffle_epi8 (both, _mm256_setr_epi8 (12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12,
-                                                                   13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15,
-                                                                   14, 15, 14, 15, 14, 15, 14, 15, 14, 15));
-    const auto wx =
-        _mm256_shuffle_epi8 (both, _mm256_setr_epi8 (0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 2, 3, 2,
-                                                     3, 2, 3, 2, 3, 6, 7, 6, 7, 6, 7, 6, 7));
-
-    // Per pixel: its left tap's channels, then its right tap's; pixels 0 and 1 in one register.
-    const auto v01 = blendRows (top01, bottom01, wy01), v23 = blendRows (top23, bottom23, wy23);
-
-    h = linearStep (_mm256_unpacklo_epi64 (v01, v23), _mm256_unpackhi_epi64 (v01, v23), wx);
-    return true;
-}
 #endif
 
 // Where drawn pixels go: blended over ARGB pixels of a row...
@@ -294,13 +238,6 @@ struct BlendSink
 #endif
 
 #if QX_WIDE_LANES
-    // Four pixels from sampleFourInside.
-    QX_AVX2 void addFour (int column, __m256i h) const noexcept
-    {
-        addFourInOrder (column, _mm256_permute4x64_epi64 (h, _MM_SHUFFLE (3, 1, 2, 0)),
-                        _mm256_set1_epi16 (256));
-    }
-
     // Four pixels with their channels in order, pixel 0 in lanes 0-3; full holds 256 in each lane.
     QX_AVX2 void addFourInOrder (int column, __m256i s, __m256i full) const noexcept
     {
@@ -366,12 +303,10 @@ struct AccumulateSink
 #endif
 
 #if QX_WIDE_LANES
-    QX_AVX2 void addFour (int column, __m256i h) const noexcept
+    // Four pixels with pixels 0 and 2 in the low half, 1 and 3 in the high half, n above 1.
+    QX_AVX2 void addFourSpread (int column, __m256i h) const noexcept
     {
-        const auto lo = _mm256_castsi256_si128 (h),
-                   hi = _mm256_extracti128_si256 (h, 1); // pixels 0, 2 and 1, 3
-        if (n == 1)                                      // four blocks in a row
-            return addFourInOrder (column, _mm256_permute4x64_epi64 (h, _MM_SHUFFLE (3, 1, 2, 0)), h);
+        const auto lo = _mm256_castsi256_si128 (h), hi = _mm256_extracti128_si256 (h, 1);
         if (n == 2 && (column & 1) == 0) // two blocks in a row, pixels 0 and 1 in the first
         {
             auto* a = blockOf (column);
@@ -401,7 +336,7 @@ struct AccumulateSink
             _mm256_storeu_si256 ((__m256i*) a, _mm256_add_epi16 (_mm256_loadu_si256 ((const __m256i*) a), h));
             return;
         }
-        addFour (column, _mm256_permute4x64_epi64 (h, _MM_SHUFFLE (3, 1, 2, 0)));
+        addFourSpread (column, _mm256_permute4x64_epi64 (h, _MM_SHUFFLE (3, 1, 2, 0)));
     }
 #endif
 };
@@ -588,8 +523,8 @@ inline bool TransformedDrawer::chunkIsClear (const TapTrack& track, int column, 
 #if defined(__SSE2__)
 // The row's covered middle four pixels a step: source positions in 8.8 fixed point from the pixel
 // centres, computed as drawCovered computes them; groups whose taps all lie inside the picture
-// sampled in vector lanes, chunks of clear blocks skipped whole. Wide: the samples taken four at
-// a time in 256-bit lanes, otherwise two at a time in 128-bit lanes.
+// sampled in vector lanes, chunks of clear blocks skipped whole. Wide: the samples taken eight or
+// four at a time in 256-bit lanes, otherwise two at a time in 128-bit lanes.
 struct TransformedDrawerMiddle
 {
     template <bool wide, class Sink>
@@ -606,7 +541,6 @@ struct TransformedDrawerMiddle
         const auto steps = _mm_setr_ps (0.5f, 1.5f, 2.5f, 3.5f);
         const auto* pixels = d.pixels;
         const auto lineStride = d.lineStride;
-        [[maybe_unused]] const auto stride = _mm_set1_epi32 (lineStride);
         [[maybe_unused]] const auto offsetsFit = (juce::int64) lineStride * d.height < (juce::int64) 1 << 31;
 
         auto column = begin;
@@ -659,33 +593,24 @@ struct TransformedDrawerMiddle
             }
 
             const auto f = _mm_packs_epi32 (_mm_and_si128 (hx, lowByte), _mm_and_si128 (hy, lowByte));
-            const juce::uint8* taps[4];
-
-#if QX_WIDE_LANES
-            if constexpr (wide)
-            {
-                if (offsetsFit)
-                {
-                    tapsOf (taps, pixels, ix, iy, stride);
-                    drawFour (sink, column, taps, lineStride, f);
-                    continue;
-                }
-            }
-#endif
-
             alignas (16) int xs[4], ys[4];
             _mm_store_si128 ((__m128i*) xs, ix);
             _mm_store_si128 ((__m128i*) ys, iy);
-            for (int k = 0; k < 4; ++k)
-                taps[k] = pixels + (size_t) ys[k] * (size_t) lineStride + (size_t) xs[k] * 4;
 
 #if QX_WIDE_LANES
             if constexpr (wide)
             {
-                drawFour (sink, column, taps, lineStride, f);
+                long long at[4];
+                for (int k = 0; k < 4; ++k)
+                    at[k] = (long long) ys[k] * lineStride + (long long) xs[k] * 4;
+                eights.drawFourAt (sink, column, at, f);
                 continue;
             }
 #endif
+
+            const juce::uint8* taps[4];
+            for (int k = 0; k < 4; ++k)
+                taps[k] = pixels + (size_t) ys[k] * (size_t) lineStride + (size_t) xs[k] * 4;
 
             const auto fxx = _mm_unpacklo_epi16 (f, f), fyy = _mm_unpackhi_epi16 (f, f);
             __m128i h;
@@ -702,9 +627,10 @@ struct TransformedDrawerMiddle
     }
 
 #if QX_WIDE_LANES
-    // Eight pixels a step in 256-bit lanes, for rows whose tap offsets fit 31 bits: the same source
-    // positions as the four-pixel step (the same operations lane by lane), the taps loaded, and
-    // the same two linear steps, so the same pixels.
+    // Samples in 256-bit lanes: eight pixels a step where the row's tap offsets fit 31 bits (usable),
+    // with the same source positions as the four-pixel step (the same operations lane by lane), and
+    // any four pixels whose taps lie inside the picture; the same two linear steps as the 128-bit
+    // lanes, so the same pixels.
     struct Eights
     {
         bool usable;
@@ -770,26 +696,33 @@ struct TransformedDrawerMiddle
             // Per 128-bit half, four pixels' x weights then their y weights, 16 bits each.
             const auto f = _mm256_packs_epi32 (_mm256_and_si256 (hx, low8), _mm256_and_si256 (hy, low8));
 
-            const auto* top = (const long long*) pixels;
-            const auto* bottom = (const long long*) (pixels + lineStride);
             // The offsets widened to 64 bits and kept in memory, where each load's address takes
             // one read.
             alignas (32) long long at[8];
             _mm256_store_si256 ((__m256i*) at, _mm256_cvtepi32_epi64 (_mm256_castsi256_si128 (offsets)));
             _mm256_store_si256 ((__m256i*) (at + 4),
                                 _mm256_cvtepi32_epi64 (_mm256_extracti128_si256 (offsets, 1)));
-            drawFour (sink, column, pairsAt (top, at), pairsAt (bottom, at),
+            drawFour (sink, column, pairsAt (pixels, at), pairsAt (pixels + lineStride, at),
                       _mm256_permute2x128_si256 (f, f, 0x00));
-            drawFour (sink, column + 4, pairsAt (top, at + 4), pairsAt (bottom, at + 4),
+            drawFour (sink, column + 4, pairsAt (pixels, at + 4), pairsAt (pixels + lineStride, at + 4),
                       _mm256_permute2x128_si256 (f, f, 0x11));
             return true;
         }
 
+        // Four pixels whose taps all lie inside the picture, at byte offsets at[k] of their top-left
+        // taps; f as the four-pixel step packs them: four x weights, then four y weights.
+        template <class Sink>
+        QX_AVX2 inline void drawFourAt (const Sink& sink, int column, const long long* at,
+                                        __m128i f) const noexcept
+        {
+            drawFour (sink, column, pairsAt (pixels, at), pairsAt (pixels + lineStride, at),
+                      _mm256_broadcastsi128_si256 (f));
+        }
+
         // The 8 bytes at base + at[k] for k = 0 ... 3, in that order (loaded one by one: gathers
         // are slower than loads on many processors).
-        QX_AVX2 static inline __m256i pairsAt (const long long* base, const long long* at) noexcept
+        QX_AVX2 static inline __m256i pairsAt (const juce::uint8* b, const long long* at) noexcept
         {
-            const auto* b = (const char*) base;
             const auto lo = _mm_castpd_si128 (
                 _mm_loadh_pd (_mm_castsi128_pd (_mm_loadl_epi64 ((const __m128i*) (b + at[0]))),
                               (const double*) (b + at[1])));
@@ -831,27 +764,6 @@ struct TransformedDrawerMiddle
         NoEights (const TransformedDrawer&, float, bool) noexcept {}
     };
 
-    // The top-left taps of four pixels inside the picture: byte offsets y x line stride + x x 4
-    // in 32-bit lanes (offsetsFit: every offset below 2^31).
-    QX_AVX2 static inline void tapsOf (const juce::uint8** taps, const juce::uint8* pixels, __m128i ix,
-                                       __m128i iy, __m128i stride) noexcept
-    {
-        alignas (16) int offsets[4];
-        _mm_store_si128 ((__m128i*) offsets,
-                         _mm_add_epi32 (_mm_mullo_epi32 (iy, stride), _mm_slli_epi32 (ix, 2)));
-        for (int k = 0; k < 4; ++k)
-            taps[k] = pixels + offsets[k];
-    }
-
-    // Four pixels in 256-bit lanes (everything vector-wide stays inside).
-    template <class Sink>
-    QX_AVX2 static inline void drawFour (const Sink& sink, int column, const juce::uint8* const* taps,
-                                         int lineStride, __m128i f) noexcept
-    {
-        __m256i h;
-        if (sampleFourInside (h, taps[0], taps[1], taps[2], taps[3], lineStride, f))
-            sink.addFour (column, h);
-    }
 #endif
 
     template <class Sink>

@@ -300,7 +300,9 @@ TEST_F (ScenePixels, WheelIsAFreshRenderingOfTheSameTilt)
                 {
                     const auto rendered = fresh.getPixelAt (x, y);
                     if (! direct)
+                    {
                         ASSERT_EQ (probe.wheelCache().getPixelAt (x, y), rendered) << x << ", " << y;
+                    }
 
                     // On device pixels: opaque wheel pixels reach the window as they are.
                     const auto wx = x + box.getX(), wy = y + box.getY();
