@@ -238,8 +238,10 @@ class RenderTool : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // A name no other test process can pick at the same moment: CTest runs these in parallel.
         dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("slantwell-render-test", "", false);
+                  .getChildFile ("slantwell-render-test-" + juce::Uuid().toDashedString());
+        ASSERT_FALSE (dir.exists());
         ASSERT_TRUE (dir.createDirectory());
     }
     void TearDown() override { dir.deleteRecursively(); }
