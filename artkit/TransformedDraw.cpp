@@ -845,13 +845,22 @@ juce::Range<int> TransformedDrawer::drawRow (const Sink& sink, int y, int x0, in
     const auto fullFirst = juce::jlimit (first, last, (int) fullLo);
     const auto fullLast = juce::jlimit (fullFirst, last, (int) fullHi);
 
-    for (int column = first; column < fullFirst; ++column)
-        drawEdgePixel (sink, column, cy);
+    // Edge spans (long where an edge runs nearly along the row) skipped whole where they read clear
+    // pixels only: each of their pixels would find its own taps clear.
+    auto clearSpan = [&] (int from, int to) {
+        return rowExtents != nullptr && to - from > 1 &&
+               chunkIsClear (TapTrack (inverse, from, cy), from, to);
+    };
+
+    if (! clearSpan (first, fullFirst))
+        for (int column = first; column < fullFirst; ++column)
+            drawEdgePixel (sink, column, cy);
 
     drawMiddle (sink, fullFirst, fullLast, cy);
 
-    for (int column = fullLast; column < last; ++column)
-        drawEdgePixel (sink, column, cy);
+    if (! clearSpan (fullLast, last))
+        for (int column = fullLast; column < last; ++column)
+            drawEdgePixel (sink, column, cy);
 
     return {first, last};
 }

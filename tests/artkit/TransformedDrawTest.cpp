@@ -154,41 +154,55 @@ TEST (TransformedDraw, AgreesWithTheFrameworksMediumQualityDrawing)
     }
 }
 
+// The test picture with a frame reaching its outer pixels, so that its antialiased outline has
+// something to draw (in the plain one the outline crosses only clear pixels).
+juce::Image framedPicture (int w, int h)
+{
+    auto img = testPicture (w, h);
+    juce::Graphics g (img);
+    g.setColour (juce::Colour (0xffc03020));
+    g.drawRect (img.getBounds(), 3);
+    g.setColour (juce::Colour (0x80204080)); // part-transparent along one side
+    g.fillRect (0, h / 3, w, 4);
+    return img;
+}
+
 TEST (TransformedDraw, PiecesBlockMapAndLanesGiveThePixelsOfOneWholeDrawing)
 {
-    const auto picture = testPicture (120, 90);
-    const auto extents = qx::RowExtents::of (picture);
     std::mt19937 random (7);
 
-    for (const auto& p : placements())
-    {
-        SCOPED_TRACE (p.name);
-        const auto whole = drawnWhole (picture, p.transform, nullptr);
-
-        // Drawn in tiles of odd sizes, and in rows cut at random columns, with the block map.
-        auto tiled = background (200, 150);
-        for (int y = 0; y < 150; y += 13)
-            for (int x = 0; x < 200; x += 17)
-                qx::drawTransformedInto (tiled, {x, y, 17, 13}, picture, p.transform, &extents);
-        EXPECT_TRUE (identical (tiled, whole));
-
-        auto rows = background (200, 150);
-        const qx::TransformedDrawer drawer (picture, p.transform, &extents);
-        const juce::Image::BitmapData pixels (rows, juce::Image::BitmapData::readWrite);
-        for (int y = 0; y < 150; ++y)
+    for (const auto& [kind, picture] :
+         {std::pair{"clear border", testPicture (120, 90)}, std::pair{"framed", framedPicture (120, 90)}})
+        for (const auto& p : placements())
         {
-            const auto cut = (int) (random() % 201);
-            drawer.blendRow (pixels.getLinePointer (y), y, 0, cut);
-            drawer.blendRow (pixels.getLinePointer (y), y, cut, 200);
-        }
-        EXPECT_TRUE (identical (rows, whole));
+            const auto extents = qx::RowExtents::of (picture);
+            SCOPED_TRACE (juce::String (kind) + ", " + p.name);
+            const auto whole = drawnWhole (picture, p.transform, nullptr);
 
-        // In 128-bit lanes only (where the processor has wider ones, they are what ran above).
-        qx::allowWideLanes (false);
-        const auto narrow = drawnWhole (picture, p.transform, &extents);
-        qx::allowWideLanes (true);
-        EXPECT_TRUE (identical (narrow, whole));
-    }
+            // Drawn in tiles of odd sizes, and in rows cut at random columns, with the block map.
+            auto tiled = background (200, 150);
+            for (int y = 0; y < 150; y += 13)
+                for (int x = 0; x < 200; x += 17)
+                    qx::drawTransformedInto (tiled, {x, y, 17, 13}, picture, p.transform, &extents);
+            EXPECT_TRUE (identical (tiled, whole));
+
+            auto rows = background (200, 150);
+            const qx::TransformedDrawer drawer (picture, p.transform, &extents);
+            const juce::Image::BitmapData pixels (rows, juce::Image::BitmapData::readWrite);
+            for (int y = 0; y < 150; ++y)
+            {
+                const auto cut = (int) (random() % 201);
+                drawer.blendRow (pixels.getLinePointer (y), y, 0, cut);
+                drawer.blendRow (pixels.getLinePointer (y), y, cut, 200);
+            }
+            EXPECT_TRUE (identical (rows, whole));
+
+            // In 128-bit lanes only (where the processor has wider ones, they are what ran above).
+            qx::allowWideLanes (false);
+            const auto narrow = drawnWhole (picture, p.transform, &extents);
+            qx::allowWideLanes (true);
+            EXPECT_TRUE (identical (narrow, whole));
+        }
 
     if (! qx::usesWideLanes())
         std::printf ("this processor has no 256-bit lanes: both drawings took 128-bit lanes\n");
