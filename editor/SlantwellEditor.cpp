@@ -358,8 +358,8 @@ void SlantwellEditor::releaseRenderCaches()
     compositor.release();
     layers.clear();
     layers.shrink_to_fit();
-    handleCache = {};
-    handleCacheTilt = 99.0f;
+    holeCache = {};
+    holeCacheTilt = 99.0f;
     wheelCache = {};
     wheelStore = {};
     wheelRenderer = {};
@@ -476,9 +476,10 @@ void SlantwellEditor::prepareLayers (float p)
     addPictureLayers (layers, {scene.drawnTilt, scene.drawnBagAngle, scene.drawnFace}, p);
     addWheel (p);
 
-    updateHandleCache (p);
-    if (handleCache.isValid())
-        layers.push_back ({qx::TransformedDrawer ({}, {}), handleCache, handleCacheBox.getPosition()});
+    updateHoleCache (p);
+    if (holeCache.isValid())
+        layers.push_back ({qx::TransformedDrawer ({}, {}), holeCache, holeCacheBox.getPosition()});
+    addLayer (layers, "handle", bedGeometry.holeOffset (scene.drawnTilt), bedGeometry.layout.handle, p);
 }
 
 void SlantwellEditor::addPictureLayers (slantwell::SceneCompositor::Layers& out, const DrawnState& state,
@@ -573,35 +574,36 @@ void SlantwellEditor::addWheel (float p)
         layers.push_back ({qx::TransformedDrawer ({}, {}), wheelCache, wheelCacheBox.getPosition()});
 }
 
-void SlantwellEditor::updateHandleCache (float p)
+void SlantwellEditor::updateHoleCache (float p)
 {
     const auto t = scene.drawnTilt;
     const auto toLocal = designToLocal();
 
-    if (handleCacheTilt == t && handleCacheScale == p && handleCacheTransform == toLocal)
+    if (holeCacheTilt == t && holeCacheScale == p && holeCacheTransform == toLocal)
         return;
 
-    handleCacheTilt = t;
-    handleCacheScale = p;
-    handleCacheTransform = toLocal;
+    holeCacheTilt = t;
+    holeCacheScale = p;
+    holeCacheTransform = toLocal;
 
     const auto& geo = bedGeometry;
-    const auto box =
-        (geo.handleBounds (t).transformedBy (toLocal) * p).getSmallestIntegerContainer().expanded (1);
-    handleCacheBox = box;
+    const auto holeOffset = geo.holeOffset (t);
+    const auto box = (geo.layout.hole.transformedBy (holeOffset).expanded (1.5f).transformedBy (toLocal) * p)
+                         .getSmallestIntegerContainer()
+                         .expanded (1);
+    holeCacheBox = box;
 
-    if (handleCache.getWidth() < box.getWidth() || handleCache.getHeight() < box.getHeight())
-        handleCache = juce::Image (juce::Image::ARGB, box.getWidth() + 8, box.getHeight() + 8, true,
-                                   juce::SoftwareImageType());
+    if (holeCache.getWidth() < box.getWidth() || holeCache.getHeight() < box.getHeight())
+        holeCache = juce::Image (juce::Image::ARGB, box.getWidth() + 8, box.getHeight() + 8, true,
+                                 juce::SoftwareImageType());
     else
-        handleCache.clear (handleCache.getBounds());
+        holeCache.clear (holeCache.getBounds());
 
     // Drawn by the framework in local coordinates at the device scale, whole each time, so its
     // pixels do not depend on what part of the window a paint covers.
-    juce::Graphics g (handleCache);
+    juce::Graphics g (holeCache);
     g.addTransform (juce::AffineTransform::translation ((float) -box.getX(), (float) -box.getY()));
     g.addTransform (juce::AffineTransform::scale (p));
-    const auto holeOffset = geo.holeOffset (t);
     {
         // The hole shows only inside the rim.
         juce::Graphics::ScopedSaveState state (g);
@@ -610,7 +612,6 @@ void SlantwellEditor::updateHandleCache (float p)
         g.reduceClipRegion (rim, geo.wheelShift (t).followedBy (toLocal));
         drawLayer (g, "hole", holeOffset, geo.layout.hole);
     }
-    drawLayer (g, "handle", holeOffset, geo.layout.handle);
 }
 
 void SlantwellEditor::drawLayer (juce::Graphics& g, const juce::String& imageName,

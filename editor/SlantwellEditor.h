@@ -130,9 +130,9 @@ private:
     void addLayer (slantwell::SceneCompositor::Layers& out, const char* imageName,
                    const juce::AffineTransform& transform, juce::Rectangle<float> rect, float physicalScale);
     void addWheel (float physicalScale);
-    /** The hole (inside the rim) and the handle, drawn above the scene, rendered in device
+    /** The hole (inside the rim), drawn above the wheel and under the handle, rendered in device
         pixels for the drawn tilt. */
-    void updateHandleCache (float physicalScale);
+    void updateHoleCache (float physicalScale);
     int tileSizeFor (float physicalScale) const;
     void drawLayer (juce::Graphics&, const juce::String& imageName, const juce::AffineTransform& transform,
                     juce::Rectangle<float> rect);
@@ -174,11 +174,11 @@ private:
     float frameBlendWidth = 1.0f; // degrees before the midpoint over which two frames mix
     int wheelRenders = 0;         // times the wheel has been rendered
 
-    // The hole and the handle in device pixels for one tilt, pixel scale and design-to-local transform.
-    juce::Image handleCache;
-    juce::Rectangle<int> handleCacheBox;
-    float handleCacheTilt = 99.0f, handleCacheScale = 0.0f;
-    juce::AffineTransform handleCacheTransform;
+    // The hole in device pixels for one tilt, pixel scale and design-to-local transform.
+    juce::Image holeCache;
+    juce::Rectangle<int> holeCacheBox;
+    float holeCacheTilt = 99.0f, holeCacheScale = 0.0f;
+    juce::AffineTransform holeCacheTransform;
 
     // The scene in device pixels, kept between paints: the face's picture with the moving layers
     // composed over it.

@@ -46,8 +46,8 @@ struct SlantwellEditorProbe
         e.wheelCache = {};
         e.wheelStore = {};
         e.wheelCacheTilt = 99.0f;
-        e.handleCache = {};
-        e.handleCacheTilt = 99.0f;
+        e.holeCache = {};
+        e.holeCacheTilt = 99.0f;
     }
 
     size_t renderCacheBytes() const
@@ -55,7 +55,7 @@ struct SlantwellEditorProbe
         auto bytesOf = [] (const juce::Image& img)
         { return img.isValid() ? (size_t) img.getWidth() * (size_t) img.getHeight() * 4 : 0; };
         return e.faceCache.bytes() + e.compositor.bytes() + bytesOf (e.wheelStore) + e.wheelRenderer.bytes() +
-               bytesOf (e.handleCache);
+               bytesOf (e.holeCache);
     }
 
     juce::Image renderWheelFrame (const juce::String& name, const juce::AffineTransform& m,
