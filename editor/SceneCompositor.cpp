@@ -256,8 +256,9 @@ const juce::Array<juce::Rectangle<int>>& SceneCompositor::composeStaleComparing 
             const Target target{scratch.data, scratch.lineStride, run.getY()};
             compose (target, run, layers);
 
-            // Each tile whose pixels differ goes into the buffer and is reported.
-            auto changedStart = -1;
+            // Each tile whose pixels differ goes into the buffer, from its first changed row to its
+            // last, and a run of such tiles is reported over the rows changed in any of them.
+            auto changedStart = -1, top = 0, bottom = 0;
             for (int t = c; t <= end; ++t)
             {
                 auto changed = false;
@@ -265,20 +266,37 @@ const juce::Array<juce::Rectangle<int>>& SceneCompositor::composeStaleComparing 
                 {
                     const auto cell = tileRect (t, r);
                     const auto bytes = (size_t) cell.getWidth() * 4;
-                    for (int y = cell.getY(); y < cell.getBottom() && ! changed; ++y)
-                        changed = std::memcmp (target.line (y) + cell.getX() * 4,
-                                               pixels.getPixelPointer (cell.getX(), y), bytes) != 0;
+                    auto differs = [&] (int y)
+                    {
+                        return std::memcmp (target.line (y) + cell.getX() * 4,
+                                            pixels.getPixelPointer (cell.getX(), y), bytes) != 0;
+                    };
+
+                    auto first = cell.getY();
+                    while (first < cell.getBottom() && ! differs (first))
+                        ++first;
+                    changed = first < cell.getBottom();
+
                     if (changed)
-                        for (int y = cell.getY(); y < cell.getBottom(); ++y)
+                    {
+                        auto last = cell.getBottom() - 1;
+                        while (! differs (last))
+                            --last;
+                        for (int y = first; y <= last; ++y)
                             std::memcpy (pixels.getPixelPointer (cell.getX(), y),
                                          target.line (y) + cell.getX() * 4, bytes);
+
+                        top = changedStart < 0 ? first : juce::jmin (top, first);
+                        bottom = changedStart < 0 ? last + 1 : juce::jmax (bottom, last + 1);
+                    }
                 }
 
                 if (changed && changedStart < 0)
                     changedStart = t;
                 if (! changed && changedStart >= 0)
                 {
-                    addRun (runs, tileRect (changedStart, r).getUnion (tileRect (t - 1, r)));
+                    const auto tiles = tileRect (changedStart, r).getUnion (tileRect (t - 1, r));
+                    addRun (runs, tiles.withY (top).withBottom (bottom));
                     changedStart = -1;
                 }
             }

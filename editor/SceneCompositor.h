@@ -60,8 +60,9 @@ public:
                        const std::function<bool (juce::Rectangle<int>)>& shown, const Layers& layers);
 
     /** Composes every stale tile into a scratch band and keeps the ones whose pixels differ from
-        the buffer's; all are current afterwards. Returns the tiles that changed, as rectangles
-        (runs of tiles along a row, grown downwards while the rows below repeat them). */
+        the buffer's; all are current afterwards. Returns where pixels changed, as rectangles: runs
+        of changed tiles along a row, each over the rows from the first that changed in any of them
+        to the last, grown downwards while the rows below repeat them. */
     const juce::Array<juce::Rectangle<int>>& composeStaleComparing (const Layers& layers);
 
     /** Bytes held: the buffer and the scratch band. */

@@ -90,8 +90,28 @@ TEST (SceneCompositor, AnOpaqueSceneIsShownAsCopiedRgbWithTheBuffersOwnPixels)
     const auto turned = layersAt (picture, -5.0f);
     compositor.markStale (layersAt (picture, 4.0f)[0].picture);
     compositor.markStale (turned[0].picture);
-    ASSERT_FALSE (compositor.composeStaleComparing (turned).isEmpty());
+    const auto changedAreas = compositor.composeStaleComparing (turned);
+    ASSERT_FALSE (changedAreas.isEmpty());
     ASSERT_GT (worstDifference (before, compositor.image(), face.getBounds()), 0);
+
+    // Every pixel that changed lies in what it reported, and the buffer holds the turned scene.
+    juce::RectangleList<int> reported;
+    for (auto r : changedAreas)
+        reported.add (r);
+    for (int y = 0; y < face.getHeight(); ++y)
+        for (int x = 0; x < face.getWidth(); ++x)
+        {
+            if (before.getPixelAt (x, y) != compositor.image().getPixelAt (x, y))
+            {
+                ASSERT_TRUE (reported.containsPoint ({x, y})) << x << ", " << y;
+            }
+        }
+
+    SceneCompositor fresh;
+    fresh.reset (face, 1.0f, 8);
+    fresh.composeStale (
+        face.getBounds(), [] (juce::Rectangle<int>) { return true; }, turned);
+    EXPECT_EQ (worstDifference (fresh.image(), compositor.image(), face.getBounds()), 0);
 
     const auto copied = shownOn (compositor.shownImage(), juce::Image::ARGB, face.getBounds());
     EXPECT_EQ (worstDifference (copied, compositor.image(), face.getBounds()), 0);
