@@ -696,12 +696,11 @@ struct TransformedDrawerMiddle
             // Per 128-bit half, four pixels' x weights then their y weights, 16 bits each.
             const auto f = _mm256_packs_epi32 (_mm256_and_si256 (hx, low8), _mm256_and_si256 (hy, low8));
 
-            // The offsets widened to 64 bits and kept in memory, where each load's address takes
-            // one read.
-            alignas (32) long long at[8];
-            _mm256_store_si256 ((__m256i*) at, _mm256_cvtepi32_epi64 (_mm256_castsi256_si128 (offsets)));
-            _mm256_store_si256 ((__m256i*) (at + 4),
-                                _mm256_cvtepi32_epi64 (_mm256_extracti128_si256 (offsets, 1)));
+            // The offsets read back from memory one by one, each into the register its loads
+            // index with (the empty asm keeps the compiler from taking them out of the vector).
+            alignas (32) int at[8];
+            _mm256_store_si256 ((__m256i*) at, offsets);
+            __asm__("" : "+m"(at));
             drawFour (sink, column, pairsAt (pixels, at), pairsAt (pixels + lineStride, at),
                       _mm256_permute2x128_si256 (f, f, 0x00));
             drawFour (sink, column + 4, pairsAt (pixels, at + 4), pairsAt (pixels + lineStride, at + 4),
@@ -721,7 +720,8 @@ struct TransformedDrawerMiddle
 
         // The 8 bytes at base + at[k] for k = 0 ... 3, in that order (loaded one by one: gathers
         // are slower than loads on many processors).
-        QX_AVX2 static inline __m256i pairsAt (const juce::uint8* b, const long long* at) noexcept
+        template <class Offset>
+        QX_AVX2 static inline __m256i pairsAt (const juce::uint8* b, const Offset* at) noexcept
         {
             const auto lo = _mm_castpd_si128 (
                 _mm_loadh_pd (_mm_castsi128_pd (_mm_loadl_epi64 ((const __m128i*) (b + at[0]))),
