@@ -567,11 +567,15 @@ struct TransformedDrawerMiddle
 #if QX_WIDE_LANES
             if constexpr (wide)
             {
-                if (column + 8 <= end && eights.usable && eights.draw (sink, column))
-                {
-                    column += 4; // and the loop steps on by the other four
-                    continue;
-                }
+                // Up to the end of the chunk found not clear (or of the row), eight pixels a step.
+                if (eights.usable)
+                    if (const auto next =
+                            eights.drawRun (sink, column, d.rowExtents != nullptr ? clearUntil : end);
+                        next != column)
+                    {
+                        column = next - 4; // the loop steps on to next
+                        continue;
+                    }
             }
 #endif
 
@@ -673,11 +677,24 @@ struct TransformedDrawerMiddle
         {
         }
 
-        // Draws columns column ... column + 7 and returns true when every one's taps lie inside
-        // the picture; otherwise draws nothing and returns false.
-        template <class Sink> QX_AVX2 inline bool draw (const Sink& sink, int column) const noexcept
+        // Eight-pixel steps from column on while they stay before stop and their taps lie inside;
+        // returns the column after the last one drawn. The pixel centres (column + 0.5 ...) are
+        // stepped by 8, exactly: they are small multiples of a half.
+        template <class Sink>
+        QX_AVX2 inline int drawRun (const Sink& sink, int column, int stop) const noexcept
         {
-            const auto cx = _mm256_add_ps (_mm256_cvtepi32_ps (_mm256_set1_epi32 (column)), steps);
+            auto cx = _mm256_add_ps (_mm256_cvtepi32_ps (_mm256_set1_epi32 (column)), steps);
+            const auto eight = _mm256_set1_ps (8.0f);
+            for (; column + 8 <= stop && draw (sink, column, cx); column += 8)
+                cx = _mm256_add_ps (cx, eight);
+            return column;
+        }
+
+        // Draws columns column ... column + 7, whose centres are cx, and returns true when every
+        // one's taps lie inside the picture; otherwise draws nothing and returns false.
+        template <class Sink>
+        QX_AVX2 inline bool draw (const Sink& sink, int column, __m256 cx) const noexcept
+        {
             const auto half = _mm256_srli_epi32 (words256, 17); // 128 in each 32-bit lane
             const auto hx =
                 _mm256_sub_epi32 (_mm256_cvttps_epi32 (_mm256_add_ps (_mm256_mul_ps (m00, cx), rowX)), half);
