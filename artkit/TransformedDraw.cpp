@@ -639,7 +639,7 @@ struct TransformedDrawerMiddle
     {
         bool usable;
         __m256 m00, m10, rowX, rowY, steps;
-        __m256i lastX, lastY, stride, bytes128, words128, words256, low8, pickWy02, pickWy13, pickWx;
+        __m256i lastX, lastY, stride, bytes128, words128, words256, low8, half, pickWy02, pickWy13, pickWx;
         const juce::uint8* pixels;
         int lineStride;
 
@@ -665,7 +665,7 @@ struct TransformedDrawerMiddle
               lastX (_mm256_set1_epi32 (d.width - 2)), lastY (_mm256_set1_epi32 (d.height - 2)),
               stride (_mm256_set1_epi32 (d.lineStride)), bytes128 (kept (_mm256_set1_epi8 ((char) 128))),
               words128 (kept (_mm256_set1_epi16 (128))), words256 (kept (_mm256_set1_epi16 (256))),
-              low8 (kept (_mm256_set1_epi32 (255))),
+              low8 (kept (_mm256_set1_epi32 (255))), half (kept (_mm256_set1_epi32 (128))),
               pickWy02 (kept (_mm256_setr_epi8 (8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12,
                                                 13, 12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12, 13))),
               pickWy13 (
@@ -695,7 +695,6 @@ struct TransformedDrawerMiddle
         template <class Sink>
         QX_AVX2 inline bool draw (const Sink& sink, int column, __m256 cx) const noexcept
         {
-            const auto half = _mm256_srli_epi32 (words256, 17); // 128 in each 32-bit lane
             const auto hx =
                 _mm256_sub_epi32 (_mm256_cvttps_epi32 (_mm256_add_ps (_mm256_mul_ps (m00, cx), rowX)), half);
             const auto hy =
