@@ -529,7 +529,8 @@ struct TransformedDrawerMiddle
 {
     template <bool wide, class Sink>
     static inline __attribute__ ((always_inline)) int draw (const TransformedDrawer& d, const Sink& sink,
-                                                            int begin, int end, float cy) noexcept
+                                                            int begin, int end, float cy,
+                                                            const TapTrack& track) noexcept
     {
         const auto sxRow = d.inverse.mat01 * cy + d.inverse.mat02;
         const auto syRow = d.inverse.mat11 * cy + d.inverse.mat12;
@@ -545,7 +546,6 @@ struct TransformedDrawerMiddle
 
         auto column = begin;
         auto clearUntil = begin; // columns before it read only clear pixels
-        const TapTrack track (d.inverse, begin, cy);
 
 #if QX_WIDE_LANES
         [[maybe_unused]] const std::conditional_t<wide, Eights, NoEights> eights (d, cy, offsetsFit);
@@ -783,33 +783,34 @@ struct TransformedDrawerMiddle
 #endif
 
     template <class Sink>
-    static int drawNarrow (const TransformedDrawer& d, const Sink& sink, int begin, int end,
-                           float cy) noexcept
+    static int drawNarrow (const TransformedDrawer& d, const Sink& sink, int begin, int end, float cy,
+                           const TapTrack& track) noexcept
     {
-        return draw<false> (d, sink, begin, end, cy);
+        return draw<false> (d, sink, begin, end, cy, track);
     }
 
 #if QX_WIDE_LANES
     template <class Sink>
-    QX_AVX2 static int drawWide (const TransformedDrawer& d, const Sink& sink, int begin, int end,
-                                 float cy) noexcept
+    QX_AVX2 static int drawWide (const TransformedDrawer& d, const Sink& sink, int begin, int end, float cy,
+                                 const TapTrack& track) noexcept
     {
-        return draw<true> (d, sink, begin, end, cy);
+        return draw<true> (d, sink, begin, end, cy, track);
     }
 #endif
 };
 #endif
 
 template <class Sink>
-void TransformedDrawer::drawMiddle (const Sink& sink, int begin, int end, float cy) const noexcept
+void TransformedDrawer::drawMiddle (const Sink& sink, int begin, int end, float cy,
+                                    const TapTrack& track) const noexcept
 {
     auto column = begin;
 
 #if QX_WIDE_LANES
-    column = wideLanes() ? TransformedDrawerMiddle::drawWide (*this, sink, begin, end, cy)
-                         : TransformedDrawerMiddle::drawNarrow (*this, sink, begin, end, cy);
+    column = wideLanes() ? TransformedDrawerMiddle::drawWide (*this, sink, begin, end, cy, track)
+                         : TransformedDrawerMiddle::drawNarrow (*this, sink, begin, end, cy, track);
 #elif defined(__SSE2__)
-    column = TransformedDrawerMiddle::drawNarrow (*this, sink, begin, end, cy);
+    column = TransformedDrawerMiddle::drawNarrow (*this, sink, begin, end, cy, track);
 #endif
 
     for (; column < end; ++column)
@@ -861,18 +862,19 @@ juce::Range<int> TransformedDrawer::drawRow (const Sink& sink, int y, int x0, in
     const auto fullFirst = juce::jlimit (first, last, (int) fullLo);
     const auto fullLast = juce::jlimit (fullFirst, last, (int) fullHi);
 
+    // The row's tap positions for the clear tests, from its first drawn column.
+    const TapTrack track (inverse, first, cy);
+
     // Edge spans (long where an edge runs nearly along the row) skipped whole where they read clear
     // pixels only: each of their pixels would find its own taps clear.
-    auto clearSpan = [&] (int from, int to) {
-        return rowExtents != nullptr && to - from > 1 &&
-               chunkIsClear (TapTrack (inverse, from, cy), from, to);
-    };
+    auto clearSpan = [&] (int from, int to)
+    { return rowExtents != nullptr && to - from > 1 && chunkIsClear (track, from, to); };
 
     if (! clearSpan (first, fullFirst))
         for (int column = first; column < fullFirst; ++column)
             drawEdgePixel (sink, column, cy);
 
-    drawMiddle (sink, fullFirst, fullLast, cy);
+    drawMiddle (sink, fullFirst, fullLast, cy, track);
 
     if (! clearSpan (fullLast, last))
         for (int column = fullLast; column < last; ++column)

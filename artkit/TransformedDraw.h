@@ -103,7 +103,8 @@ private:
     template <class Sink> juce::Range<int> drawRow (const Sink&, int y, int x0, int x1) const noexcept;
     template <class Sink> void drawEdgePixel (const Sink&, int column, float cy) const noexcept;
     template <class Sink> void drawCovered (const Sink&, int column, float cy) const noexcept;
-    template <class Sink> void drawMiddle (const Sink&, int begin, int end, float cy) const noexcept;
+    template <class Sink>
+    void drawMiddle (const Sink&, int begin, int end, float cy, const TapTrack&) const noexcept;
     bool chunkIsClear (const TapTrack&, int column, int chunkEnd) const noexcept;
     friend struct TransformedDrawerMiddle;
 
