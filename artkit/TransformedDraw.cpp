@@ -545,7 +545,7 @@ struct TransformedDrawerMiddle
         [[maybe_unused]] const auto offsetsFit = (juce::int64) lineStride * d.height < (juce::int64) 1 << 31;
 
         auto column = begin;
-        auto clearUntil = begin; // columns before it read only clear pixels
+        auto testedUntil = begin; // the end of the chunk last found not clear: no test before it
 
 #if QX_WIDE_LANES
         [[maybe_unused]] const std::conditional_t<wide, Eights, NoEights> eights (d, cy, offsetsFit);
@@ -553,7 +553,7 @@ struct TransformedDrawerMiddle
 
         for (; column + 4 <= end; column += 4)
         {
-            if (d.rowExtents != nullptr && column >= clearUntil)
+            if (d.rowExtents != nullptr && column >= testedUntil)
             {
                 const auto chunkEnd = juce::jmin (end, column + chunkWidth);
                 if (d.chunkIsClear (track, column, chunkEnd))
@@ -561,7 +561,7 @@ struct TransformedDrawerMiddle
                     column = chunkEnd - 4; // the loop steps on to chunkEnd
                     continue;
                 }
-                clearUntil = chunkEnd;
+                testedUntil = chunkEnd;
             }
 
 #if QX_WIDE_LANES
@@ -570,7 +570,7 @@ struct TransformedDrawerMiddle
                 // Up to the end of the chunk found not clear (or of the row), eight pixels a step.
                 if (eights.usable)
                     if (const auto next =
-                            eights.drawRun (sink, column, d.rowExtents != nullptr ? clearUntil : end);
+                            eights.drawRun (sink, column, d.rowExtents != nullptr ? testedUntil : end);
                         next != column)
                     {
                         column = next - 4; // the loop steps on to next
