@@ -186,6 +186,7 @@ float SlantwellEditor::normalisedTilt() const
 void SlantwellEditor::setupWheel()
 {
     wheel.setLookAndFeel (&blankLook);
+    wheel.setCachedComponentImage (new NoPainting());
     wheel.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     wheel.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     wheel.setTitle ("Tilt");

@@ -27,6 +27,18 @@ public:
         bool hitTest (int x, int y) override;
     };
 
+    /** Stands in for the wheel control's painting: it draws nothing, so the repaints the slider
+        asks for on every change of its value (a drag, host automation) stop here instead of
+        repainting the scene under it. */
+    class NoPainting : public juce::CachedComponentImage
+    {
+    public:
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return false; }
+        bool invalidate (const juce::Rectangle<int>&) override { return false; }
+        void releaseResources() override {}
+    };
+
     /** Draws rotary sliders as nothing at all. */
     class Blank : public juce::LookAndFeel_V4
     {

@@ -367,6 +367,46 @@ TEST_F (EditorWiring, DragUpOrRightMakesItBrighter)
     EXPECT_LT (drag ({-40.0f, 0.0f}), -0.1f);
 }
 
+TEST_F (EditorWiring, TiltChangesRepaintOnlyWhatTheTickMoves)
+{
+    // Records every area that reaches the editor to be repainted (a cached image is told of each
+    // repaint before the window is).
+    struct Recorder : juce::CachedComponentImage
+    {
+        juce::RectangleList<int> asked;
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override
+        {
+            asked.add ({0, 0, 1 << 16, 1 << 16});
+            return true;
+        }
+        bool invalidate (const juce::Rectangle<int>& area) override
+        {
+            asked.add (area);
+            return true;
+        }
+        void releaseResources() override {}
+    };
+
+    editor.setSize (900, 600);
+    editor.setVisible (true);
+    auto* recorder = new Recorder();
+    editor.setCachedComponentImage (recorder); // the editor owns it
+    for (int i = 0; i < 60; ++i)
+        editor.tick (1.0f / 30.0f);
+    recorder->asked.clear();
+
+    // A value reaching the wheel from the host, and one from a drag: the invisible control asks
+    // for nothing; the scene moves on the next tick.
+    setTilt (p, 1.0f);
+    probe.wheel().setValue (-1.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (tiltOf (p), -1.0f);
+    EXPECT_TRUE (recorder->asked.isEmpty()) << recorder->asked.getBounds().toString();
+
+    editor.tick (1.0f / 30.0f);
+    EXPECT_FALSE (recorder->asked.isEmpty());
+}
+
 TEST (EditorInHost, HostLearnsWhichParameterTheWheelEdits)
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_AAX);
