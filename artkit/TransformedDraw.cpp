@@ -643,7 +643,7 @@ struct TransformedDrawerMiddle
         __m256i lastX, lastY, stride, bytes128, words128, words256, low8, half, pickWy02, pickWy13, pickWx;
         const juce::uint8* pixels;
         int lineStride;
-        std::intptr_t ahead; // bytes from a pixel's top-left tap to that of the pixel 64 columns on
+        std::intptr_t below; // bytes from a pixel's top-left tap to that of the pixel one row down
 
         // A value the compiler cannot see through, so that it reads it where it is kept instead of
         // building it again in a register for every use.
@@ -676,8 +676,7 @@ struct TransformedDrawerMiddle
               pickWx (kept (_mm256_setr_epi8 (0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 4, 5, 4, 5, 4,
                                               5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7))),
               pixels (d.pixels), lineStride (d.lineStride),
-              ahead (
-                  (std::intptr_t) (64.0f * (d.inverse.mat00 * 4.0f + d.inverse.mat10 * (float) d.lineStride)))
+              below ((std::intptr_t) (d.inverse.mat01 * 4.0f + d.inverse.mat11 * (float) d.lineStride))
         {
         }
 
@@ -722,12 +721,13 @@ struct TransformedDrawerMiddle
             _mm256_store_si256 ((__m256i*) at, offsets);
             __asm__("" : "+m"(at));
 
-            // A turned row crosses source rows every few pixels, which the processor's own
-            // prefetching does not follow: both tap rows fetched ahead along the row's path (a hint
-            // only, harmless where it points outside the picture).
-            const auto next = (std::intptr_t) pixels + at[7] + ahead;
-            _mm_prefetch ((const char*) next, _MM_HINT_T0);
-            _mm_prefetch ((const char*) (next + lineStride), _MM_HINT_T0);
+            // One row down, the taps move down about one source row (pictures are drawn near their
+            // own scale), into a row no row above has read, and the processor's own prefetching
+            // does not foresee it: the rows the next two rows' bottom taps will read at these
+            // columns are fetched now (a hint only, harmless where it points outside the picture).
+            const auto bottom = (std::intptr_t) pixels + at[7] + lineStride;
+            _mm_prefetch ((const char*) (bottom + below), _MM_HINT_T0);
+            _mm_prefetch ((const char*) (bottom + 2 * below), _MM_HINT_T0);
 
             drawFour (sink, column, pairsAt (pixels, at), pairsAt (pixels + lineStride, at),
                       _mm256_permute2x128_si256 (f, f, 0x00));
