@@ -723,11 +723,12 @@ struct TransformedDrawerMiddle
 
             // One row down, the taps move down about one source row (pictures are drawn near their
             // own scale), into a row no row above has read, and the processor's own prefetching
-            // does not foresee it: the rows the next two rows' bottom taps will read at these
-            // columns are fetched now (a hint only, harmless where it points outside the picture).
+            // does not foresee it: the source rows that the bottom taps of the rows two and three
+            // below will read at these columns are fetched now (one row ahead is too little time
+            // where rows are short). A hint only, harmless where it points outside the picture.
             const auto bottom = (std::intptr_t) pixels + at[7] + lineStride;
-            _mm_prefetch ((const char*) (bottom + below), _MM_HINT_T0);
             _mm_prefetch ((const char*) (bottom + 2 * below), _MM_HINT_T0);
+            _mm_prefetch ((const char*) (bottom + 3 * below), _MM_HINT_T0);
 
             drawFour (sink, column, pairsAt (pixels, at), pairsAt (pixels + lineStride, at),
                       _mm256_permute2x128_si256 (f, f, 0x00));
