@@ -180,6 +180,24 @@ inline __m128i over (__m128i src16, __m128i dst16) noexcept
     return _mm_add_epi16 (
         src16, _mm_srli_epi16 (_mm_mullo_epi16 (dst16, _mm_sub_epi16 (_mm_set1_epi16 (256), alpha)), 8));
 }
+
+// Bytes from a top-left tap to that of the pixel one row down.
+inline std::intptr_t tapBytesBelow (const juce::AffineTransform& inverse, int lineStride) noexcept
+{
+    return (std::intptr_t) (inverse.mat01 * 4.0f + inverse.mat11 * (float) lineStride);
+}
+
+// One row down, the taps move down about one source row (pictures are drawn near their own scale),
+// into a row no row above has read, and the processor's own prefetching does not foresee it: the
+// source rows that the bottom taps of the rows two and three below will read at this tap's column
+// are asked for now (one row ahead is too little time where rows are short). A hint only, harmless
+// where it points outside the picture.
+inline void fetchRowsBelow (std::intptr_t tap, int lineStride, std::intptr_t below) noexcept
+{
+    const auto bottom = tap + lineStride;
+    _mm_prefetch ((const char*) (bottom + 2 * below), _MM_HINT_T0);
+    _mm_prefetch ((const char*) (bottom + 3 * below), _MM_HINT_T0);
+}
 #endif
 
 #if QX_WIDE_LANES
@@ -544,6 +562,7 @@ struct TransformedDrawerMiddle
         const auto* pixels = d.pixels;
         const auto lineStride = d.lineStride;
         [[maybe_unused]] const auto offsetsFit = (juce::int64) lineStride * d.height < (juce::int64) 1 << 31;
+        [[maybe_unused]] const auto tapsBelow = tapBytesBelow (d.inverse, lineStride);
 
         auto column = begin;
         auto testedUntil = begin; // the end of the chunk last found not clear: no test before it
@@ -616,6 +635,7 @@ struct TransformedDrawerMiddle
             const juce::uint8* taps[4];
             for (int k = 0; k < 4; ++k)
                 taps[k] = pixels + (size_t) ys[k] * (size_t) lineStride + (size_t) xs[k] * 4;
+            fetchRowsBelow ((std::intptr_t) taps[3], lineStride, tapsBelow);
 
             const auto fxx = _mm_unpacklo_epi16 (f, f), fyy = _mm_unpackhi_epi16 (f, f);
             __m128i h;
@@ -675,8 +695,7 @@ struct TransformedDrawerMiddle
                                           15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15))),
               pickWx (kept (_mm256_setr_epi8 (0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 4, 5, 4, 5, 4,
                                               5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7))),
-              pixels (d.pixels), lineStride (d.lineStride),
-              below ((std::intptr_t) (d.inverse.mat01 * 4.0f + d.inverse.mat11 * (float) d.lineStride))
+              pixels (d.pixels), lineStride (d.lineStride), below (tapBytesBelow (d.inverse, d.lineStride))
         {
         }
 
@@ -721,14 +740,7 @@ struct TransformedDrawerMiddle
             _mm256_store_si256 ((__m256i*) at, offsets);
             __asm__("" : "+m"(at));
 
-            // One row down, the taps move down about one source row (pictures are drawn near their
-            // own scale), into a row no row above has read, and the processor's own prefetching
-            // does not foresee it: the source rows that the bottom taps of the rows two and three
-            // below will read at these columns are fetched now (one row ahead is too little time
-            // where rows are short). A hint only, harmless where it points outside the picture.
-            const auto bottom = (std::intptr_t) pixels + at[7] + lineStride;
-            _mm_prefetch ((const char*) (bottom + 2 * below), _MM_HINT_T0);
-            _mm_prefetch ((const char*) (bottom + 3 * below), _MM_HINT_T0);
+            fetchRowsBelow ((std::intptr_t) pixels + at[7], lineStride, below);
 
             drawFour (sink, column, pairsAt (pixels, at), pairsAt (pixels + lineStride, at),
                       _mm256_permute2x128_si256 (f, f, 0x00));
