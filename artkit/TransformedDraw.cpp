@@ -562,7 +562,7 @@ struct TransformedDrawerMiddle
         const auto* pixels = d.pixels;
         const auto lineStride = d.lineStride;
         [[maybe_unused]] const auto offsetsFit = (juce::int64) lineStride * d.height < (juce::int64) 1 << 31;
-        [[maybe_unused]] const auto tapsBelow = tapBytesBelow (d.inverse, lineStride);
+        const auto tapsBelow = tapBytesBelow (d.inverse, lineStride);
 
         auto column = begin;
         auto testedUntil = begin; // the end of the chunk last found not clear: no test before it
