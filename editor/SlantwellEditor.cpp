@@ -364,6 +364,7 @@ void SlantwellEditor::releaseRenderCaches()
     wheelCache = {};
     wheelStore = {};
     wheelRenderer = {};
+    filteredFrames.clear();
     wheelCacheTilt = 99.0f;
 }
 
@@ -551,24 +552,29 @@ void SlantwellEditor::addWheel (float p)
         return;
     }
 
-    // One frame drawn without supersampling is a layer like the others: the cache would hold just
-    // what drawing it over the scene gives.
+    // One frame drawn once a device pixel (without supersampling, or from its box-filtered
+    // picture) is a layer like the others: the cache would hold just what drawing it over the
+    // scene gives.
     const auto m1 = wheelFrameToDevice (frame.residual, p);
     const auto& frameRect = bedGeometry.layout.wheelFrames;
-    if (frame.weight == 0.0f && slantwell::supersampleFactor (std::sqrt (absDeterminant (m1))) == 1)
-    {
-        const auto nearest = wheelFrameSource (frame.nearest, m1);
-        const auto drawable =
-            nearest.source.isValid() && frameRect.getWidth() > 0.0f && frameRect.getHeight() > 0.0f;
-        layers.push_back (
-            {drawable ? qx::TransformedDrawer (
-                            nearest.source, slantwell::framePictureToDevice (nearest.source, frameRect, m1),
-                            nearest.extents)
-                      : qx::TransformedDrawer ({}, {}),
-             {},
-             {}});
-        return;
-    }
+    if (frame.weight == 0.0f)
+        if (const auto nearest = wheelFrameSource (
+                frame.nearest, m1, slantwell::supersampleFactor (std::sqrt (absDeterminant (m1))));
+            nearest.factor == 1)
+        {
+            const auto& f = nearest.frame;
+            const auto drawable =
+                f.source.isValid() && frameRect.getWidth() > 0.0f && frameRect.getHeight() > 0.0f;
+            layers.push_back (
+                {drawable ? qx::TransformedDrawer (
+                                f.source,
+                                slantwell::framePictureToDevice (f.source, nearest.rect, f.designToDevice),
+                                f.extents)
+                          : qx::TransformedDrawer ({}, {}),
+                 {},
+                 {}});
+            return;
+        }
 
     updateWheelCache (frame, p);
     if (wheelCache.isValid())
@@ -685,16 +691,22 @@ void SlantwellEditor::updateWheelCache (const slantwell::WheelFrameChoice& frame
 
     ++wheelRenders;
     const auto n = slantwell::supersampleFactor (std::sqrt (absDeterminant (m1)));
-    const auto nearest = wheelFrameSource (frame.nearest, m1);
+    auto nearest = wheelFrameSource (frame.nearest, m1, n);
 
     if (frame.weight > 0.0f)
     {
-        const auto neighbour = wheelFrameSource (frame.neighbour, m2);
-        wheelRenderer.render (wheelCache, frameRect, box, n, nearest, &neighbour, frame.weight);
+        auto neighbour = wheelFrameSource (frame.neighbour, m2, n);
+        if (neighbour.factor != nearest.factor || neighbour.rect != nearest.rect) // unlike pictures
+        {
+            nearest = wheelFrameSource (frame.nearest, m1, n, false);
+            neighbour = wheelFrameSource (frame.neighbour, m2, n, false);
+        }
+        wheelRenderer.render (wheelCache, nearest.rect, box, nearest.factor, nearest.frame, &neighbour.frame,
+                              frame.weight);
     }
     else
     {
-        wheelRenderer.render (wheelCache, frameRect, box, n, nearest, nullptr, 0.0f);
+        wheelRenderer.render (wheelCache, nearest.rect, box, nearest.factor, nearest.frame, nullptr, 0.0f);
     }
 }
 
@@ -706,16 +718,32 @@ juce::AffineTransform SlantwellEditor::wheelFrameToDevice (float residualDegrees
         .scaled (p);
 }
 
-slantwell::WheelFrameRenderer::Frame
-SlantwellEditor::wheelFrameSource (int frameNumber, const juce::AffineTransform& designToDevice)
+SlantwellEditor::WheelSource SlantwellEditor::wheelFrameSource (int frameNumber,
+                                                                const juce::AffineTransform& designToDevice,
+                                                                int n, bool mayFilter)
 {
     // The densest picture up to density 3; a missing one leaves the frame transparent.
     auto* image = art.store != nullptr ? art.store->image (slantwell::wheelFrameName (frameNumber)) : nullptr;
 
+    const auto& frameRect = bedGeometry.layout.wheelFrames;
     if (image == nullptr || ! image->isPresent())
-        return {{}, nullptr, designToDevice};
+        return {{{}, nullptr, designToDevice}, frameRect, n};
 
-    return {image->imageFor (3.0f), &image->extentsFor (3.0f), designToDevice};
+    const auto& source = image->imageFor (3.0f);
+    const auto q = std::sqrt (absDeterminant (designToDevice));
+
+    if (mayFilter && n > 1 && source.isValid() && frameRect.getWidth() > 0.0f &&
+        frameRect.getHeight() > 0.0f &&
+        slantwell::samplesOnPictureGrid (q, n, (float) source.getWidth() / frameRect.getWidth()) &&
+        slantwell::samplesOnPictureGrid (q, n, (float) source.getHeight() / frameRect.getHeight()))
+    {
+        const auto& filtered = filteredFrames.get (slantwell::wheelFrameIndex (frameNumber), source, n);
+        return {{filtered.picture, &filtered.extents, designToDevice},
+                slantwell::boxFilteredRect (source, frameRect, n),
+                1};
+    }
+
+    return {{source, &image->extentsFor (3.0f), designToDevice}, frameRect, n};
 }
 
 juce::Image SlantwellEditor::renderWheelFrame (const juce::String& imageName,

@@ -153,8 +153,18 @@ private:
                                   juce::Rectangle<int> deviceBox, int n);
     /** Wheel frame design pixels, turned by the residual angle, to device pixels at the drawn tilt. */
     juce::AffineTransform wheelFrameToDevice (float residualDegrees, float physicalScale) const;
-    slantwell::WheelFrameRenderer::Frame wheelFrameSource (int frameNumber,
-                                                           const juce::AffineTransform& designToDevice);
+    /** A wheel frame's picture, the design rectangle it stretches over and the factor to render
+        it with, for supersampling by n: the picture itself over "wheelFrames" and n, or, where
+        its samples would lie on the picture's own grid (and filtering is allowed), the picture
+        box-filtered by n, drawn once a device pixel (1). */
+    struct WheelSource
+    {
+        slantwell::WheelFrameRenderer::Frame frame;
+        juce::Rectangle<float> rect;
+        int factor;
+    };
+    WheelSource wheelFrameSource (int frameNumber, const juce::AffineTransform& designToDevice, int n,
+                                  bool mayFilter = true);
 
     MintKnobLook mintLook;
     SlantwellProcessor& processorRef;
@@ -179,6 +189,7 @@ private:
     juce::Image wheelStore;
     juce::Image wheelCache;
     slantwell::WheelFrameRenderer wheelRenderer;
+    slantwell::FilteredFrames filteredFrames; // the frames' pictures box-filtered for the scale
     juce::Rectangle<int> wheelCacheBox;
     float wheelCacheTilt = 99.0f; // no tilt reaches it: the first off-frame draw builds the cache
     float wheelCacheScale = 0.0f;

@@ -2,8 +2,10 @@
 
 #include "artkit/TransformedDraw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -31,10 +33,14 @@ WheelFrameChoice chooseWheelFrame (float t, float frameTurnDegrees, float blendW
     return c;
 }
 
+int wheelFrameIndex (int n) noexcept
+{
+    return ((n % wheelFrameCount) + wheelFrameCount) % wheelFrameCount;
+}
+
 juce::String wheelFrameName (int n)
 {
-    const auto index = ((n % wheelFrameCount) + wheelFrameCount) % wheelFrameCount;
-    return "wheelframe" + juce::String (index).paddedLeft ('0', 2);
+    return "wheelframe" + juce::String (wheelFrameIndex (n)).paddedLeft ('0', 2);
 }
 
 int supersampleFactor (float q) noexcept
@@ -128,6 +134,97 @@ void boxReduce (const juce::Image& big, juce::Image& out, int n)
                 d[x * dst.pixelStride + c] = (juce::uint8) ((sum[c] + cells / 2) / cells);
         }
     }
+}
+
+bool samplesOnPictureGrid (float q, int n, float picturePixelsPerDesignPixel) noexcept
+{
+    return picturePixelsPerDesignPixel > 0.0f &&
+           std::abs (q * (float) n / picturePixelsPerDesignPixel - 1.0f) <= 0.001f;
+}
+
+juce::Image boxFiltered (const juce::Image& src, int n)
+{
+    if (! src.isValid() || src.getFormat() != juce::Image::ARGB || n < 1)
+        return {};
+
+    const auto width = src.getWidth(), height = src.getHeight();
+    const auto outWidth = width + n - 1, outHeight = height + n - 1;
+    juce::Image out (juce::Image::ARGB, outWidth, outHeight, false, juce::SoftwareImageType());
+    const juce::Image::BitmapData s (src, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData d (out, juce::Image::BitmapData::writeOnly);
+    const auto cells = (unsigned) (n * n);
+    std::vector<unsigned> columns ((size_t) width * 4); // per picture column, the sums down the block
+
+    for (int y = 0; y < outHeight; ++y)
+    {
+        // Out pixel (x, y) holds the block of picture pixels x - n + 1 ... x by y - n + 1 ... y.
+        std::fill (columns.begin(), columns.end(), 0u);
+        for (int row = juce::jmax (0, y - n + 1); row <= juce::jmin (y, height - 1); ++row)
+        {
+            const auto* line = s.getLinePointer (row);
+            for (size_t i = 0; i < columns.size(); ++i)
+                columns[i] += line[i];
+        }
+
+        auto* target = d.getLinePointer (y);
+        for (int x = 0; x < outWidth; ++x)
+            for (int c = 0; c < 4; ++c)
+            {
+                unsigned sum = 0;
+                for (int column = juce::jmax (0, x - n + 1); column <= juce::jmin (x, width - 1); ++column)
+                    sum += columns[(size_t) column * 4 + (size_t) c];
+                target[x * 4 + c] = (juce::uint8) ((sum + cells / 2) / cells);
+            }
+    }
+    return out;
+}
+
+juce::Rectangle<float> boxFilteredRect (const juce::Image& src, juce::Rectangle<float> frameRect, int n)
+{
+    if (! src.isValid())
+        return frameRect;
+
+    // A picture pixel in design pixels; the filtered picture starts (n - 1) / 2 of them before.
+    const auto px = frameRect.getWidth() / (float) src.getWidth(),
+               py = frameRect.getHeight() / (float) src.getHeight();
+    const auto half = (float) (n - 1) * 0.5f;
+    return {frameRect.getX() - half * px, frameRect.getY() - half * py, (float) (src.getWidth() + n - 1) * px,
+            (float) (src.getHeight() + n - 1) * py};
+}
+
+const FilteredFrames::Entry& FilteredFrames::get (int index, const juce::Image& src, int n)
+{
+    if (n != factor)
+    {
+        clear();
+        factor = n;
+    }
+
+    auto& e = entries[juce::jlimit (0, wheelFrameCount - 1, index)];
+    if (! (e.from == src) || ! e.picture.isValid())
+    {
+        e.picture = {};
+        e.from = src;
+        e.picture = boxFiltered (src, n);
+        e.extents = qx::RowExtents::of (e.picture);
+    }
+    return e;
+}
+
+void FilteredFrames::clear()
+{
+    for (auto& e : entries)
+        e = {};
+    factor = 0;
+}
+
+size_t FilteredFrames::bytes() const noexcept
+{
+    size_t total = 0;
+    for (const auto& e : entries)
+        if (e.picture.isValid())
+            total += (size_t) e.picture.getWidth() * (size_t) e.picture.getHeight() * 4;
+    return total;
 }
 
 void crossFade (juce::Image& a, const juce::Image& b, float w)

@@ -28,7 +28,10 @@ struct WheelFrameChoice
     last blendWidth degrees before the midpoint, reaching an even mix exactly there. */
 WheelFrameChoice chooseWheelFrame (float t, float frameTurnDegrees, float blendWidthDegrees) noexcept;
 
-/** "wheelframe" followed by the positive remainder of n modulo 15, two digits. */
+/** The positive remainder of n modulo 15: which of the pictures frame n shows. */
+int wheelFrameIndex (int n) noexcept;
+
+/** "wheelframe" followed by wheelFrameIndex of n, two digits. */
 juce::String wheelFrameName (int n);
 
 /** Supersampling factor for q device pixels per design pixel: about three rendered pixels per
@@ -49,6 +52,42 @@ juce::Image renderFrameImage (const juce::Image& src, juce::Rectangle<float> fra
 /** Reduces big (n times the size of out) into out: each channel is the rounded mean of its
     n x n block. */
 void boxReduce (const juce::Image& big, juce::Image& out, int n);
+
+/** True when a frame rendered n times larger at q device pixels per design pixel has its samples
+    one picture pixel apart: q x n equals the picture's pixels per design pixel (within 0.1 %).
+    Then the mean of each n x n block of samples is one sample of the picture box-filtered by n
+    (boxFiltered) at the block's centre, but for the slight stretch of the turn within the
+    ellipse (within a few levels). */
+bool samplesOnPictureGrid (float q, int n, float picturePixelsPerDesignPixel) noexcept;
+
+/** src (premultiplied ARGB) box-filtered by n: n - 1 pixels wider and higher, each pixel the
+    rounded mean of the n x n block of src that ends at it (clear outside src). */
+juce::Image boxFiltered (const juce::Image& src, int n);
+
+/** The rectangle over which boxFiltered of src and n, drawn once a device pixel, stands in for
+    src over frameRect rendered n times larger: each filtered pixel at the centre of its block. */
+juce::Rectangle<float> boxFilteredRect (const juce::Image& src, juce::Rectangle<float> frameRect, int n);
+
+/** The wheel frames' pictures box-filtered for one factor, each made on first use and kept while
+    its picture and the factor stay the same. */
+class FilteredFrames
+{
+public:
+    struct Entry
+    {
+        juce::Image from, picture;
+        qx::RowExtents extents;
+    };
+
+    /** The entry for frame index (0 ... wheelFrameCount - 1) made from src filtered by n. */
+    const Entry& get (int index, const juce::Image& src, int n);
+    void clear();
+    size_t bytes() const noexcept;
+
+private:
+    Entry entries[wheelFrameCount];
+    int factor = 0;
+};
 
 /** a = (L x b + (256 - L) x a + 128) >> 8 per 8-bit channel of the premultiplied pixels, with
     L = round (w x 256). Images of different sizes are left alone. */

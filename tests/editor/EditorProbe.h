@@ -45,6 +45,7 @@ struct SlantwellEditorProbe
         e.faceCache.clear();
         e.wheelCache = {};
         e.wheelStore = {};
+        e.filteredFrames.clear();
         e.wheelCacheTilt = 99.0f;
         e.holeCache = {};
         e.holeCacheTilt = 99.0f;
@@ -55,7 +56,7 @@ struct SlantwellEditorProbe
         auto bytesOf = [] (const juce::Image& img)
         { return img.isValid() ? (size_t) img.getWidth() * (size_t) img.getHeight() * 4 : 0; };
         return e.faceCache.bytes() + e.compositor.bytes() + bytesOf (e.wheelStore) + e.wheelRenderer.bytes() +
-               bytesOf (e.holeCache);
+               e.filteredFrames.bytes() + bytesOf (e.holeCache);
     }
 
     juce::Image renderWheelFrame (const juce::String& name, const juce::AffineTransform& m,

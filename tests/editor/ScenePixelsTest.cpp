@@ -1,8 +1,9 @@
 // Proves the painted scene, not just its numbers: the whole editor rendered headless at several
 // window sizes and pixel scales shows the bed's own pixels where its transform puts them, the
 // face chosen for the tilt and the wheel frame chosen for the angle; and the device-pixel wheel
-// cache equals a fresh rendering, survives on-frame draws and is rebuilt on a resize or a new
-// pixel scale.
+// cache equals a fresh rendering (within a few levels of the supersampled one where it is drawn
+// from box-filtered pictures), survives on-frame draws and is rebuilt on a resize or a new pixel
+// scale.
 #include "EditorProbe.h"
 #include "editor/WheelFrames.h"
 
@@ -77,6 +78,30 @@ protected:
             ->storeFor (SlantwellEditor::productArt())
             ->image (name)
             ->imageFor (1.0f);
+    }
+
+    // The density-3 picture, which the wheel frames are rendered from.
+    static juce::Image framePicture (const juce::String& name)
+    {
+        return qx::ArtStoreCache::shared()
+            ->storeFor (SlantwellEditor::productArt())
+            ->image (name)
+            ->imageFor (3.0f);
+    }
+
+    // The largest difference of any premultiplied channel of two images of one size.
+    static int maxChannelDifference (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return 256;
+        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+        int worst = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth() * 4; ++x)
+                worst = juce::jmax (
+                    worst, std::abs ((int) da.getLinePointer (y)[x] - (int) db.getLinePointer (y)[x]));
+        return worst;
     }
 
     // Design points where the named layer shows through at every tested tilt: not under any
@@ -277,9 +302,32 @@ TEST_F (ScenePixels, WheelIsAFreshRenderingOfTheSameTilt)
                     fresh, probe.renderWheelFrame (slantwell::wheelFrameName (frame.neighbour), m2, box, n),
                     frame.weight);
 
-            // One frame without supersampling is drawn straight into the scene, with no render of
+            // At 1.5 and 1 device pixels per design pixel the supersampled pixels lie on the frame
+            // pictures' own grid: the wheel is drawn once a device pixel from the pictures
+            // box-filtered, within a few levels of the supersampled rendering.
+            EXPECT_TRUE (
+                slantwell::samplesOnPictureGrid (std::sqrt (std::abs (m1.getDeterminant())), n, 3.0f));
+            const auto filtered = n > 1;
+            auto drawn = fresh;
+            if (filtered)
+            {
+                auto once = [&] (int frameNumber, const juce::AffineTransform& m)
+                {
+                    const auto src = framePicture (slantwell::wheelFrameName (frameNumber));
+                    return slantwell::renderFrameImage (
+                        slantwell::boxFiltered (src, n),
+                        slantwell::boxFilteredRect (src, geo.layout.wheelFrames, n), m, box, 1);
+                };
+                drawn = once (frame.nearest, m1);
+                if (frame.weight > 0.0f)
+                    slantwell::crossFade (drawn, once (frame.neighbour, m2), frame.weight);
+
+                EXPECT_LE (maxChannelDifference (drawn, fresh), 3);
+            }
+
+            // One frame drawn once a device pixel goes straight into the scene, with no render of
             // its own; otherwise the cache holds the rendering exactly.
-            const auto direct = n == 1 && frame.weight == 0.0f;
+            const auto direct = (n == 1 || filtered) && frame.weight == 0.0f;
             if (direct)
             {
                 EXPECT_EQ (probe.wheelRenders(), 0);
@@ -291,14 +339,14 @@ TEST_F (ScenePixels, WheelIsAFreshRenderingOfTheSameTilt)
                 EXPECT_EQ (probe.wheelCacheScale(), r.physical);
                 EXPECT_TRUE (probe.wheelCacheTransform() == probe.designToLocal());
                 EXPECT_EQ (probe.wheelCacheBox(), box);
-                ASSERT_EQ (fresh.getBounds(), probe.wheelCache().getBounds());
+                ASSERT_EQ (drawn.getBounds(), probe.wheelCache().getBounds());
             }
 
             int opaque = 0, shown = 0;
-            for (int y = 0; y < fresh.getHeight(); ++y)
-                for (int x = 0; x < fresh.getWidth(); ++x)
+            for (int y = 0; y < drawn.getHeight(); ++y)
+                for (int x = 0; x < drawn.getWidth(); ++x)
                 {
-                    const auto rendered = fresh.getPixelAt (x, y);
+                    const auto rendered = drawn.getPixelAt (x, y);
                     if (! direct)
                     {
                         ASSERT_EQ (probe.wheelCache().getPixelAt (x, y), rendered) << x << ", " << y;

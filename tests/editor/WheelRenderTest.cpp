@@ -1,10 +1,14 @@
 // Proves the pixel arithmetic of the wheel: the n x n box-filter reduction rounds each channel,
 // the cross-fade mixes premultiplied channels with the 8-bit weight, a supersampled frame
-// matches the picture where it is solid and is transparent outside it, and the one-pass renderer
-// the editor uses gives exactly those rendered, reduced and mixed pixels.
+// matches the picture where it is solid and is transparent outside it, the one-pass renderer
+// the editor uses gives exactly those rendered, reduced and mixed pixels, and a box-filtered
+// picture drawn once a pixel stands in for supersampling where the samples lie on its grid.
 #include "editor/WheelFrames.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
 
 using namespace slantwell;
 
@@ -15,6 +19,31 @@ juce::Image solid (int w, int h, juce::Colour c)
     juce::Image img (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
     img.clear (img.getBounds(), c);
     return img;
+}
+
+// A frame-like picture: an opaque ring with soft edges and a clear middle and corners, drawn
+// inset pixels further in from the picture's edges.
+juce::Image ring (juce::Colour colour, float turn, float inset = 0.0f)
+{
+    juce::Image img (juce::Image::ARGB, 96, 104, true, juce::SoftwareImageType());
+    juce::Graphics g (img);
+    g.setColour (colour);
+    g.drawEllipse (6.0f + inset, 6.0f + inset, 84.0f - 2.0f * inset, 92.0f - 2.0f * inset, 10.0f);
+    g.addTransform (juce::AffineTransform::rotation (turn, 48.0f, 52.0f));
+    g.fillRect (44.0f, 8.0f + inset, 8.0f, 88.0f - 2.0f * inset); // a spoke
+    return img;
+}
+
+int maxChannelDifference (const juce::Image& a, const juce::Image& b)
+{
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+    int worst = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth() * 4; ++x)
+            worst = juce::jmax (worst,
+                                std::abs ((int) da.getLinePointer (y)[x] - (int) db.getLinePointer (y)[x]));
+    return worst;
 }
 } // namespace
 
@@ -114,17 +143,6 @@ TEST (WheelRender, SupersamplingSmoothsAHalfCoveredEdge)
 
 TEST (WheelRender, OnePassRendererGivesTheRenderedReducedAndMixedPixels)
 {
-    // A frame-like picture: an opaque ring with soft edges and a clear middle and corners.
-    auto ring = [] (juce::Colour colour, float turn)
-    {
-        juce::Image img (juce::Image::ARGB, 96, 104, true, juce::SoftwareImageType());
-        juce::Graphics g (img);
-        g.setColour (colour);
-        g.drawEllipse (6.0f, 6.0f, 84.0f, 92.0f, 10.0f);
-        g.addTransform (juce::AffineTransform::rotation (turn, 48.0f, 52.0f));
-        g.fillRect (44.0f, 8.0f, 8.0f, 88.0f); // a spoke
-        return img;
-    };
     const auto a = ring (juce::Colour (0xffd03828), 0.0f), b = ring (juce::Colour (0xffe04838), 0.1f);
     const auto extentsA = qx::RowExtents::of (a), extentsB = qx::RowExtents::of (b);
     const juce::Rectangle<float> frameRect (20.0f, 30.0f, 32.0f, 34.7f);
@@ -175,5 +193,87 @@ TEST (WheelRender, OnePassRendererGivesTheRenderedReducedAndMixedPixels)
                 drawn += expected.getPixelAt (x, y).getAlpha() > 128 ? 1 : 0;
             }
         EXPECT_GT (drawn, 100); // the ring is there
+    }
+}
+
+TEST (WheelRender, BoxFilterRoundsTheMeanOfTheBlockEndingAtEachPixel)
+{
+    // Two rows of premultiplied greys 0, 10, 255.
+    juce::Image src (juce::Image::ARGB, 3, 2, true, juce::SoftwareImageType());
+    {
+        const juce::Image::BitmapData d (src, juce::Image::BitmapData::writeOnly);
+        const juce::uint8 levels[] = {0, 10, 255};
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                std::memset (d.getPixelPointer (x, y), levels[x], 4);
+    }
+
+    struct Case
+    {
+        int n, row;
+        std::vector<int> expected; // every channel, column by column; clear outside the picture
+    };
+    const Case cases[] = {
+        {1, 1, {0, 10, 255}},
+        {2, 0, {0, 3, 66, 64}},   // one row in the block: (0 + 10 + 2) / 4, (10 + 255 + 2) / 4, (255 + 2) / 4
+        {2, 1, {0, 5, 133, 128}}, // two rows: (20 + 2) / 4, (530 + 2) / 4, (510 + 2) / 4
+        {2, 2, {0, 3, 66, 64}},   // one row again, past the bottom
+        {3, 2, {0, 2, 59, 59, 57}}, // two rows of three columns: (20 + 4) / 9, (530 + 4) / 9, (510 + 4) / 9
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("n " + juce::String (c.n) + ", row " + juce::String (c.row));
+        const auto out = boxFiltered (src, c.n);
+        ASSERT_EQ (out.getBounds(), juce::Rectangle<int> (0, 0, 3 + c.n - 1, 2 + c.n - 1));
+        const juce::Image::BitmapData d (out, juce::Image::BitmapData::readOnly);
+        ASSERT_EQ ((int) c.expected.size(), out.getWidth());
+        for (int x = 0; x < out.getWidth(); ++x)
+            for (int ch = 0; ch < 4; ++ch)
+                ASSERT_EQ (d.getPixelPointer (x, c.row)[ch], c.expected[(size_t) x]) << x;
+    }
+
+    EXPECT_FALSE (boxFiltered ({}, 2).isValid());
+}
+
+TEST (WheelRender, BoxFilteredPictureStandsInForSupersamplingOnItsGrid)
+{
+    struct Case
+    {
+        float q;     // device pixels per design pixel
+        int n;       // the supersampling factor for q
+        bool onGrid; // q x n is the picture's 3 pixels per design pixel
+    };
+    const Case cases[] = {{1.5f, 2, true},  {1.0f, 3, true},   {0.75f, 4, true}, {3.0f, 1, true},
+                          {2.0f, 2, false}, {1.25f, 3, false}, {1.52f, 2, false}};
+
+    // Clear along its edges, as the wheel frames are; 3 pixels a design pixel.
+    const auto src = ring (juce::Colour (0xffd03828), 0.3f, 3.0f);
+    const juce::Rectangle<float> frameRect (20.0f, 30.0f, 32.0f, 104.0f / 3.0f);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("q " + juce::String (c.q));
+        ASSERT_EQ (supersampleFactor (c.q), c.n);
+        EXPECT_EQ (samplesOnPictureGrid (c.q, c.n, 3.0f), c.onGrid);
+        if (! c.onGrid || c.n == 1)
+            continue;
+
+        // Turned a little and squeezed, as a frame turned within the tilted ellipse is.
+        const auto toDevice = juce::AffineTransform::rotation (0.05f, 36.0f, 47.0f)
+                                  .scaled (c.q * 1.02f, c.q / 1.02f)
+                                  .translated (3.3f, 1.6f);
+        const auto box = frameRect.transformedBy (toDevice).getSmallestIntegerContainer().expanded (1);
+        const auto supersampled = renderFrameImage (src, frameRect, toDevice, box, c.n);
+        const auto filtered = boxFiltered (src, c.n);
+        const auto once =
+            renderFrameImage (filtered, boxFilteredRect (src, frameRect, c.n), toDevice, box, 1);
+        EXPECT_LE (maxChannelDifference (once, supersampled), 3);
+
+        // Not moved back by half a block, each filtered pixel would stand at its block's corner.
+        const auto half = (float) (c.n - 1) / 6.0f; // (n - 1) / 2 picture pixels in design pixels
+        const auto cornered = renderFrameImage (
+            filtered, boxFilteredRect (src, frameRect, c.n).translated (half, half), toDevice, box, 1);
+        EXPECT_GT (maxChannelDifference (cornered, supersampled), 20);
     }
 }
