@@ -80,6 +80,38 @@ protected:
             ->imageFor (1.0f);
     }
 
+    // The wheel as the Part draws it at the editor's drawn tilt: the frames, each one's transform
+    // to device pixels, the box and the supersampling factor.
+    struct WheelPlan
+    {
+        slantwell::WheelFrameChoice frame;
+        juce::AffineTransform m1, m2;
+        juce::Rectangle<int> box;
+        int n;
+    };
+
+    static WheelPlan wheelPlan (SlantwellEditor& e, float physical)
+    {
+        SlantwellEditorProbe probe{e};
+        const auto& geo = e.geometry();
+        const auto t = e.animation().drawnTilt;
+        WheelPlan w;
+        w.frame = slantwell::chooseWheelFrame (t, geo.layout.frameTurn, probe.frameBlendWidth());
+
+        const auto toDevice = probe.designToLocal().scaled (physical);
+        w.m1 = geo.frameResidual (w.frame.residual).followedBy (geo.wheelShift (t)).followedBy (toDevice);
+        w.m2 =
+            geo.frameResidual (w.frame.angle - slantwell::wheelFrameStepDegrees * (float) w.frame.neighbour)
+                .followedBy (geo.wheelShift (t))
+                .followedBy (toDevice);
+        auto box = geo.layout.wheelFrames.transformedBy (w.m1).getSmallestIntegerContainer();
+        if (w.frame.weight > 0.0f)
+            box = box.getUnion (geo.layout.wheelFrames.transformedBy (w.m2).getSmallestIntegerContainer());
+        w.box = box.expanded (1);
+        w.n = slantwell::supersampleFactor (std::sqrt (std::abs (w.m1.getDeterminant())));
+        return w;
+    }
+
     // The density-3 picture, which the wheel frames are rendered from.
     static juce::Image framePicture (const juce::String& name)
     {
@@ -277,24 +309,10 @@ TEST_F (ScenePixels, WheelIsAFreshRenderingOfTheSameTilt)
             const auto img = renderEditor (*e, r.physical);
 
             const auto& geo = e->geometry();
-            const auto frame = slantwell::chooseWheelFrame (t, geo.layout.frameTurn, probe.frameBlendWidth());
+            const auto [frame, m1, m2, box, n] = wheelPlan (*e, r.physical);
             ASSERT_EQ (frame.nearest, c.nearest);
             ASSERT_EQ (frame.neighbour, c.neighbour);
             ASSERT_NEAR (frame.weight, c.weight, 1e-4f);
-
-            const auto toDevice = probe.designToLocal().scaled (r.physical);
-            const auto m1 =
-                geo.frameResidual (frame.residual).followedBy (geo.wheelShift (t)).followedBy (toDevice);
-            const auto m2 =
-                geo.frameResidual (frame.angle - slantwell::wheelFrameStepDegrees * (float) frame.neighbour)
-                    .followedBy (geo.wheelShift (t))
-                    .followedBy (toDevice);
-            auto box = geo.layout.wheelFrames.transformedBy (m1).getSmallestIntegerContainer();
-            if (frame.weight > 0.0f)
-                box = box.getUnion (geo.layout.wheelFrames.transformedBy (m2).getSmallestIntegerContainer());
-            box = box.expanded (1);
-
-            const auto n = slantwell::supersampleFactor (std::sqrt (std::abs (m1.getDeterminant())));
             EXPECT_EQ (n, slantwell::supersampleFactor (e->contentScale() * r.physical));
             auto fresh = probe.renderWheelFrame (slantwell::wheelFrameName (frame.nearest), m1, box, n);
             if (frame.weight > 0.0f)
@@ -363,6 +381,38 @@ TEST_F (ScenePixels, WheelIsAFreshRenderingOfTheSameTilt)
             EXPECT_GT (opaque, 100);
             EXPECT_GT (shown, opaque * 8 / 10); // the rest lie under the hole and handle
         }
+}
+
+TEST_F (ScenePixels, AMissingInBetweenFrameMixesInAsClear)
+{
+    // At 900 x 600 with frame 5 missing and frame 6 mixed in: the missing frame cannot be
+    // box-filtered with the other, so both are supersampled, the missing one clear.
+    setTilt (processor, 1.02f); // t 0.51: frame 5 turned 2.85 degrees, frame 6 mixed in at 0.425
+    SlantwellEditor e (processor, productArtWithout ("wheelframe05"));
+    e.setSize (900, 600);
+    SlantwellEditorProbe probe{e};
+    ASSERT_TRUE (e.hasBedScene());
+    renderEditor (e);
+
+    const auto [frame, m1, m2, box, n] = wheelPlan (e, 1.0f);
+    ASSERT_EQ (slantwell::wheelFrameIndex (frame.nearest), 5);
+    ASSERT_EQ (slantwell::wheelFrameIndex (frame.neighbour), 6);
+    ASSERT_GT (frame.weight, 0.2f);
+    ASSERT_EQ (n, 2);
+
+    auto expected = probe.renderWheelFrame ("wheelframe05", m1, box, n);
+    slantwell::crossFade (expected, probe.renderWheelFrame ("wheelframe06", m2, box, n), frame.weight);
+    ASSERT_TRUE (probe.wheelCache().isValid());
+    ASSERT_EQ (probe.wheelCache().getBounds(), expected.getBounds());
+
+    int shown = 0;
+    for (int y = 0; y < box.getHeight(); ++y)
+        for (int x = 0; x < box.getWidth(); ++x)
+        {
+            ASSERT_EQ (probe.wheelCache().getPixelAt (x, y), expected.getPixelAt (x, y)) << x << ", " << y;
+            shown += expected.getPixelAt (x, y).getAlpha() > 32 ? 1 : 0;
+        }
+    EXPECT_GT (shown, 100); // the frame that is there shows, faintly
 }
 
 TEST_F (ScenePixels, WheelCacheRebuildRule)
