@@ -731,11 +731,15 @@ SlantwellEditor::WheelSource SlantwellEditor::wheelFrameSource (int frameNumber,
 
     const auto& source = image->imageFor (3.0f);
     const auto q = std::sqrt (absDeterminant (designToDevice));
-
-    if (mayFilter && n > 1 && source.isValid() && frameRect.getWidth() > 0.0f &&
-        frameRect.getHeight() > 0.0f &&
+    const auto onGrid =
+        n > 1 && source.isValid() && frameRect.getWidth() > 0.0f && frameRect.getHeight() > 0.0f &&
         slantwell::samplesOnPictureGrid (q, n, (float) source.getWidth() / frameRect.getWidth()) &&
-        slantwell::samplesOnPictureGrid (q, n, (float) source.getHeight() / frameRect.getHeight()))
+        slantwell::samplesOnPictureGrid (q, n, (float) source.getHeight() / frameRect.getHeight());
+
+    if (! onGrid)
+        filteredFrames.clear(); // a scale that needs none, as after a move to another screen
+
+    if (onGrid && mayFilter)
     {
         const auto& filtered = filteredFrames.get (slantwell::wheelFrameIndex (frameNumber), source, n);
         return {{filtered.picture, &filtered.extents, designToDevice},

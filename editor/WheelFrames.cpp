@@ -213,6 +213,9 @@ const FilteredFrames::Entry& FilteredFrames::get (int index, const juce::Image& 
 
 void FilteredFrames::clear()
 {
+    if (factor == 0)
+        return; // holds nothing
+
     for (auto& e : entries)
         e = {};
     factor = 0;

@@ -59,6 +59,8 @@ struct SlantwellEditorProbe
                e.filteredFrames.bytes() + bytesOf (e.holeCache);
     }
 
+    size_t filteredFrameBytes() const { return e.filteredFrames.bytes(); }
+
     juce::Image renderWheelFrame (const juce::String& name, const juce::AffineTransform& m,
                                   juce::Rectangle<int> box, int n)
     {

@@ -425,6 +425,7 @@ TEST_F (ScenePixels, WheelCacheRebuildRule)
     ASSERT_TRUE (first.isValid());
     EXPECT_EQ (probe.wheelCacheTilt(), 0.25f);
     const auto renders = probe.wheelRenders();
+    EXPECT_GT (probe.filteredFrameBytes(), 0u); // drawn from the box-filtered frames at this scale
 
     // A repaint at the same tilt, scale and size reuses the very same image.
     renderEditor (*e);
@@ -456,11 +457,13 @@ TEST_F (ScenePixels, WheelCacheRebuildRule)
     renderEditor (*e);
     EXPECT_EQ (probe.wheelRenders(), back);
 
-    // A resize and a new pixel scale each rebuild it.
+    // A resize and a new pixel scale each rebuild it. At 1200 x 800 the frames are supersampled
+    // and no filtered frames are kept.
     e->setSize (1200, 800);
     renderEditor (*e);
     EXPECT_FALSE (probe.wheelCache() == first);
     EXPECT_EQ (probe.wheelRenders(), back + 1);
+    EXPECT_EQ (probe.filteredFrameBytes(), 0u);
     EXPECT_TRUE (probe.wheelCacheTransform() == probe.designToLocal());
     const auto resized = probe.wheelCache();
     EXPECT_GT (resized.getWidth(), first.getWidth());
@@ -470,6 +473,13 @@ TEST_F (ScenePixels, WheelCacheRebuildRule)
     EXPECT_EQ (probe.wheelRenders(), back + 2);
     EXPECT_EQ (probe.wheelCacheScale(), 2.0f);
     EXPECT_NEAR (probe.wheelCache().getWidth(), 2 * resized.getWidth(), 3);
+
+    // The filtered frames go with a move to a screen that needs none, with no resize.
+    e->setSize (900, 600);
+    renderEditor (*e);
+    EXPECT_GT (probe.filteredFrameBytes(), 0u);
+    renderEditor (*e, 2.0f);
+    EXPECT_EQ (probe.filteredFrameBytes(), 0u);
 }
 
 TEST_F (ScenePixels, TickRepaintsStayInTheDesignAreaAndStopWhenStill)
