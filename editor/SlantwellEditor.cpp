@@ -404,6 +404,7 @@ void SlantwellEditor::paintScene (juce::Graphics& g)
         {
             compositor.reset (face, p, tileSizeFor (p));
             sceneTransform = designToLocal();
+            filteredFrames.clear(); // a new scale: made again as the wheel needs them
         }
 
         const auto device = (g.getClipBounds().getIntersection (getLocalBounds()).toFloat() * p)
@@ -735,9 +736,6 @@ SlantwellEditor::WheelSource SlantwellEditor::wheelFrameSource (int frameNumber,
         n > 1 && source.isValid() && frameRect.getWidth() > 0.0f && frameRect.getHeight() > 0.0f &&
         slantwell::samplesOnPictureGrid (q, n, (float) source.getWidth() / frameRect.getWidth()) &&
         slantwell::samplesOnPictureGrid (q, n, (float) source.getHeight() / frameRect.getHeight());
-
-    if (! onGrid)
-        filteredFrames.clear(); // a scale that needs none, as after a move to another screen
 
     if (onGrid && mayFilter)
     {

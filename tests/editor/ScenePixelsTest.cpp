@@ -474,7 +474,7 @@ TEST_F (ScenePixels, WheelCacheRebuildRule)
     EXPECT_EQ (probe.wheelCacheScale(), 2.0f);
     EXPECT_NEAR (probe.wheelCache().getWidth(), 2 * resized.getWidth(), 3);
 
-    // The filtered frames go with a move to a screen that needs none, with no resize.
+    // The filtered frames go with a move to a screen of another scale, with no resize.
     e->setSize (900, 600);
     renderEditor (*e);
     EXPECT_GT (probe.filteredFrameBytes(), 0u);
