@@ -70,6 +70,13 @@ juce::AffineTransform framePlacement (const juce::Image& src, juce::Rectangle<fl
         .scaled ((float) n);
 }
 
+// The rounded mean of an n x n block sum: (sum + n x n / 2) / (n x n).
+inline unsigned blockMean (unsigned sum, int n) noexcept
+{
+    const auto cells = (unsigned) (n * n);
+    return (sum + cells / 2) / cells;
+}
+
 // The 8-bit weight of crossFade.
 juce::uint32 fadeLevel (float w) noexcept
 {
@@ -111,7 +118,6 @@ void boxReduce (const juce::Image& big, juce::Image& out, int n)
 
     const juce::Image::BitmapData src (big, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData dst (out, juce::Image::BitmapData::writeOnly);
-    const auto cells = (unsigned) (n * n);
 
     for (int y = 0; y < out.getHeight(); ++y)
     {
@@ -131,7 +137,7 @@ void boxReduce (const juce::Image& big, juce::Image& out, int n)
             }
 
             for (int c = 0; c < 4; ++c)
-                d[x * dst.pixelStride + c] = (juce::uint8) ((sum[c] + cells / 2) / cells);
+                d[x * dst.pixelStride + c] = (juce::uint8) blockMean (sum[c], n);
         }
     }
 }
@@ -152,7 +158,6 @@ juce::Image boxFiltered (const juce::Image& src, int n)
     juce::Image out (juce::Image::ARGB, outWidth, outHeight, false, juce::SoftwareImageType());
     const juce::Image::BitmapData s (src, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData d (out, juce::Image::BitmapData::writeOnly);
-    const auto cells = (unsigned) (n * n);
     std::vector<unsigned> columns ((size_t) width * 4); // per picture column, the sums down the block
 
     for (int y = 0; y < outHeight; ++y)
@@ -173,7 +178,7 @@ juce::Image boxFiltered (const juce::Image& src, int n)
                 unsigned sum = 0;
                 for (int column = juce::jmax (0, x - n + 1); column <= juce::jmin (x, width - 1); ++column)
                     sum += columns[(size_t) column * 4 + (size_t) c];
-                target[x * 4 + c] = (juce::uint8) ((sum + cells / 2) / cells);
+                target[x * 4 + c] = (juce::uint8) blockMean (sum, n);
             }
     }
     return out;
@@ -248,17 +253,6 @@ void crossFade (juce::Image& a, const juce::Image& b, float w)
             pa[i] = (juce::uint8) ((l * pb[i] + (256u - l) * pa[i] + 128u) >> 8);
     }
 }
-
-//==============================================================================
-namespace
-{
-// The rounded mean of an n x n block sum, as boxReduce gives it: (sum + n x n / 2) / (n x n).
-inline unsigned blockMean (unsigned sum, int n) noexcept
-{
-    const auto cells = (unsigned) (n * n);
-    return (sum + cells / 2) / cells;
-}
-} // namespace
 
 void WheelFrameRenderer::render (juce::Image& out, juce::Rectangle<float> frameRect, juce::Rectangle<int> box,
                                  int n, const Frame& a, const Frame* b, float w)

@@ -5,6 +5,7 @@
 // from box-filtered pictures), survives on-frame draws and is rebuilt on a resize or a new pixel
 // scale.
 #include "EditorProbe.h"
+#include "PixelDifference.h"
 #include "editor/WheelFrames.h"
 
 #include <gtest/gtest.h>
@@ -72,12 +73,13 @@ protected:
         return img.getPixelAt ((int) std::floor (p.x), (int) std::floor (p.y));
     }
 
-    static juce::Image picture (const juce::String& name)
+    // The picture at a density (the wheel frames are rendered from density 3).
+    static juce::Image picture (const juce::String& name, float density = 1.0f)
     {
         return qx::ArtStoreCache::shared()
             ->storeFor (SlantwellEditor::productArt())
             ->image (name)
-            ->imageFor (1.0f);
+            ->imageFor (density);
     }
 
     // The wheel as the Part draws it at the editor's drawn tilt: the frames, each one's transform
@@ -110,30 +112,6 @@ protected:
         w.box = box.expanded (1);
         w.n = slantwell::supersampleFactor (std::sqrt (std::abs (w.m1.getDeterminant())));
         return w;
-    }
-
-    // The density-3 picture, which the wheel frames are rendered from.
-    static juce::Image framePicture (const juce::String& name)
-    {
-        return qx::ArtStoreCache::shared()
-            ->storeFor (SlantwellEditor::productArt())
-            ->image (name)
-            ->imageFor (3.0f);
-    }
-
-    // The largest difference of any premultiplied channel of two images of one size.
-    static int maxChannelDifference (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return 256;
-        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-        int worst = 0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth() * 4; ++x)
-                worst = juce::jmax (
-                    worst, std::abs ((int) da.getLinePointer (y)[x] - (int) db.getLinePointer (y)[x]));
-        return worst;
     }
 
     // Design points where the named layer shows through at every tested tilt: not under any
@@ -331,7 +309,7 @@ TEST_F (ScenePixels, WheelIsAFreshRenderingOfTheSameTilt)
             {
                 auto once = [&] (int frameNumber, const juce::AffineTransform& m)
                 {
-                    const auto src = framePicture (slantwell::wheelFrameName (frameNumber));
+                    const auto src = picture (slantwell::wheelFrameName (frameNumber), 3.0f);
                     return slantwell::renderFrameImage (
                         slantwell::boxFiltered (src, n),
                         slantwell::boxFilteredRect (src, geo.layout.wheelFrames, n), m, box, 1);

@@ -3,6 +3,7 @@
 // matches the picture where it is solid and is transparent outside it, the one-pass renderer
 // the editor uses gives exactly those rendered, reduced and mixed pixels, and a box-filtered
 // picture drawn once a pixel stands in for supersampling where the samples lie on its grid.
+#include "PixelDifference.h"
 #include "editor/WheelFrames.h"
 
 #include <gtest/gtest.h>
@@ -32,18 +33,6 @@ juce::Image ring (juce::Colour colour, float turn, float inset = 0.0f)
     g.addTransform (juce::AffineTransform::rotation (turn, 48.0f, 52.0f));
     g.fillRect (44.0f, 8.0f + inset, 8.0f, 88.0f - 2.0f * inset); // a spoke
     return img;
-}
-
-int maxChannelDifference (const juce::Image& a, const juce::Image& b)
-{
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-    int worst = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth() * 4; ++x)
-            worst = juce::jmax (worst,
-                                std::abs ((int) da.getLinePointer (y)[x] - (int) db.getLinePointer (y)[x]));
-    return worst;
 }
 } // namespace
 
