@@ -268,6 +268,20 @@ struct BlendSink
         _mm_storeu_si128 ((__m128i*) target,
                           _mm_packus_epi16 (_mm256_castsi256_si128 (v), _mm256_extracti128_si256 (v, 1)));
     }
+
+    // Eight pixels of one colour c (not clear): stored as they are where opaque, which is what
+    // blending them gives.
+    QX_AVX2 void addEightAlike (int column, juce::uint32 c, __m256i full) const noexcept
+    {
+        if ((c >> (8 * juce::PixelARGB::indexA)) == 255)
+        {
+            _mm256_storeu_si256 ((__m256i*) (line + column * 4), _mm256_set1_epi32 ((int) c));
+            return;
+        }
+        const auto s = _mm256_cvtepu8_epi16 (_mm_set1_epi32 ((int) c));
+        addFourInOrder (column, s, full);
+        addFourInOrder (column + 4, s, full);
+    }
 #endif
 };
 
@@ -357,6 +371,13 @@ struct AccumulateSink
         }
         addFourSpread (column, _mm256_permute4x64_epi64 (h, _MM_SHUFFLE (3, 1, 2, 0)));
     }
+
+    QX_AVX2 void addEightAlike (int column, juce::uint32 c, __m256i full) const noexcept
+    {
+        const auto s = _mm256_cvtepu8_epi16 (_mm_set1_epi32 ((int) c));
+        addFourInOrder (column, s, full);
+        addFourInOrder (column + 4, s, full);
+    }
 #endif
 };
 } // namespace
@@ -372,6 +393,31 @@ RowExtents RowExtents::of (const juce::Image& picture)
     r.last.assign ((size_t) data.height, -1);
     r.blockWords = (((data.width + blockSize - 1) >> blockShift) + 63) >> 6;
     r.blocks.assign ((size_t) (r.blockWords * ((data.height + blockSize - 1) >> blockShift)), 0);
+
+    if (data.height >= 2)
+        r.runs.assign ((size_t) ((data.height - 1) * data.width), 0);
+
+    juce::int64 notClear = 0, inLongRuns = 0;
+    for (int y = 0; y + 1 < data.height; ++y)
+    {
+        const auto* top = data.getLinePointer (y);
+        const auto* bottom = data.getLinePointer (y + 1);
+        auto* run = r.runs.data() + (size_t) (y * data.width);
+        for (int x = data.width - 2; x >= 0; --x)
+        {
+            const auto c = load32 (top + x * data.pixelStride);
+            if (load32 (top + (x + 1) * data.pixelStride) == c &&
+                load32 (bottom + x * data.pixelStride) == c &&
+                load32 (bottom + (x + 1) * data.pixelStride) == c)
+                run[x] = (juce::uint8) juce::jmin (maxRun, run[x + 1] + 1);
+            notClear += c != 0 ? 1 : 0;
+            inLongRuns += c != 0 && run[x] >= longRun ? 1 : 0;
+        }
+    }
+
+    // Looking runs up costs every drawing step a little: worth it only where they fill many.
+    if (inLongRuns * 5 < notClear * 2)
+        r.runs = {};
 
     for (int y = 0; y < data.height; ++y)
     {
@@ -410,6 +456,8 @@ TransformedDrawer::TransformedDrawer (const juce::Image& src, const juce::Affine
         extents->blockWords == (((width + RowExtents::blockSize - 1) >> RowExtents::blockShift) + 63) >> 6 &&
         extents->blocks.size() == (size_t) (extents->blockWords * blockRows) && source == src)
         rowExtents = extents;
+    if (rowExtents != nullptr && rowExtents->runs.size() == (size_t) ((height - 1) * width) && height >= 2)
+        uniformRuns = rowExtents->runs.data();
 
     const juce::Rectangle<float> srcBounds (0.0f, 0.0f, (float) width, (float) height);
     area = srcBounds.transformedBy (srcToDest).getSmallestIntegerContainer();
@@ -662,7 +710,8 @@ struct TransformedDrawerMiddle
         __m256 m00, m10, rowX, rowY, steps;
         __m256i lastX, lastY, stride, bytes128, words128, words256, low8, half, pickWy02, pickWy13, pickWx;
         const juce::uint8* pixels;
-        int lineStride;
+        const juce::uint8* runs; // the picture's uniform runs, or none
+        int lineStride, width;
         std::intptr_t below; // bytes from a pixel's top-left tap to that of the pixel one row down
 
         // A value the compiler cannot see through, so that it reads it where it is kept instead of
@@ -695,7 +744,8 @@ struct TransformedDrawerMiddle
                                           15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15))),
               pickWx (kept (_mm256_setr_epi8 (0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 4, 5, 4, 5, 4,
                                               5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7))),
-              pixels (d.pixels), lineStride (d.lineStride), below (tapBytesBelow (d.inverse, d.lineStride))
+              pixels (d.pixels), runs (d.uniformRuns), lineStride (d.lineStride), width (d.width),
+              below (tapBytesBelow (d.inverse, d.lineStride))
         {
         }
 
@@ -729,6 +779,9 @@ struct TransformedDrawerMiddle
             if (_mm256_movemask_epi8 (inside) != -1)
                 return false;
 
+            if (runs != nullptr && fillAlike (sink, column, ix, iy))
+                return true;
+
             const auto offsets =
                 _mm256_add_epi32 (_mm256_mullo_epi32 (iy, stride), _mm256_slli_epi32 (ix, 2));
             // Per 128-bit half, four pixels' x weights then their y weights, 16 bits each.
@@ -746,6 +799,32 @@ struct TransformedDrawerMiddle
                       _mm256_permute2x128_si256 (f, f, 0x00));
             drawFour (sink, column + 4, pairsAt (pixels, at + 4), pairsAt (pixels + lineStride, at + 4),
                       _mm256_permute2x128_si256 (f, f, 0x11));
+            return true;
+        }
+
+        // Where the eight pixels' taps all lie in one uniform run of the picture (at most two rows
+        // of squares; the taps move monotonically along a row, so the first and last pixels' bound
+        // them all), each sample is that colour exactly: filled without reading the taps, or
+        // nothing drawn where it is clear.
+        template <class Sink>
+        QX_AVX2 inline bool fillAlike (const Sink& sink, int column, __m256i ix, __m256i iy) const noexcept
+        {
+            const auto x0 = _mm256_cvtsi256_si32 (ix),
+                       x7 = _mm_extract_epi32 (_mm256_extracti128_si256 (ix, 1), 3);
+            const auto y0 = _mm256_cvtsi256_si32 (iy),
+                       y7 = _mm_extract_epi32 (_mm256_extracti128_si256 (iy, 1), 3);
+            const auto x = juce::jmin (x0, x7), y = juce::jmin (y0, y7);
+            const auto squares = juce::jmax (x0, x7) - x + 1;
+            const auto rows = juce::jmax (y0, y7) - y;
+            if (rows > 1)
+                return false;
+
+            const auto* run = runs + y * width + x;
+            if (run[0] < squares || (rows == 1 && run[width] < squares))
+                return false;
+
+            if (const auto c = load32 (pixels + y * lineStride + x * 4); c != 0)
+                sink.addEightAlike (column, c, words256);
             return true;
         }
 

@@ -9,14 +9,24 @@ namespace qx
 
 /** Per row of a picture, the columns that hold any pixel that is not clear (first > last for a
     clear row), and per block of blockSize x blockSize pixels whether any is not clear. Lets a
-    drawing skip the clear parts of a picture without reading them. */
+    drawing skip the clear parts of a picture without reading them.
+
+    Also, per pixel (x, y), how many 2 x 2 squares from the one at (x, y) on along its two rows
+    hold one colour throughout (clear counting as a colour): a run of n means the pixels of rows y
+    and y + 1 in columns x ... x + n are all alike (0 where the square at (x, y) is not uniform, at
+    most maxRun). A bilinear sample whose taps all lie in such a run is that colour exactly, so a
+    drawing can fill it (or, where it is clear, skip it) without reading the taps. The runs are kept
+    only for a picture where two fifths or more of what is not clear starts a run of longRun squares
+    or more: elsewhere looking them up would cost the drawing more than they save. */
 struct RowExtents
 {
     static constexpr int blockShift = 3, blockSize = 1 << blockShift;
+    static constexpr int maxRun = 255, longRun = 16;
 
     std::vector<int> first, last;
     std::vector<juce::uint64> blocks; // a bit per block, 1 where any pixel is not clear: row by row,
-    int blockWords = 0; // blockWords words to a row, block column c in bit c % 64 of word c / 64
+    int blockWords = 0;            // blockWords words to a row, block column c in bit c % 64 of word c / 64
+    std::vector<juce::uint8> runs; // row by row, width to a row (none for the last row)
 
     static RowExtents of (const juce::Image& picture);
     bool isEmpty() const noexcept { return first.empty(); }
@@ -112,6 +122,7 @@ private:
     const juce::uint8* pixels = nullptr;
     int lineStride = 0, width = 0, height = 0;
     const RowExtents* rowExtents = nullptr;
+    const juce::uint8* uniformRuns = nullptr; // rowExtents' runs, where they fit the picture
     juce::AffineTransform inverse;
     Edge edges[4];
     juce::Rectangle<int> area;

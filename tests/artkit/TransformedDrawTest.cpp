@@ -2,7 +2,8 @@
 // quality drawing of the same picture under the same transform; a picture drawn in pieces, with or
 // without its clear-block map, in 128-bit or 256-bit lanes, gives the same pixels as drawn whole;
 // the block sums hold what it would draw over clear pixels; the block map finds clear areas
-// exactly; and blending pixels over pixels is PixelARGB::blend.
+// exactly, as the uniform runs find alike squares; and blending pixels over pixels is
+// PixelARGB::blend.
 #include "artkit/TransformedDraw.h"
 
 #include <gtest/gtest.h>
@@ -167,16 +168,40 @@ juce::Image framedPicture (int w, int h)
     return img;
 }
 
+// Flat colours, as the scene's cartoon pictures mostly are: opaque areas, a part-transparent band,
+// a clear hole and a frame reaching the outer pixels; most of it lies in long uniform runs.
+juce::Image flatPicture (int w, int h)
+{
+    juce::Image img (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+    juce::Graphics g (img);
+    g.setColour (juce::Colour (0xff2060c0));
+    g.fillRect (0, 0, w, h * 2 / 3);
+    g.setColour (juce::Colour (0xfff0c040));
+    g.fillRect (w / 2, h / 5, w / 3, h / 3);
+    g.setColour (juce::Colour (0x80204080)); // over clear pixels, so it stays part-transparent
+    g.fillRect (0, h * 3 / 4, w, 8);
+    g.setColour (juce::Colour (0xffc03020));
+    g.drawRect (img.getBounds(), 3);
+    juce::Image::BitmapData d (img, juce::Image::BitmapData::readWrite);
+    for (int y = h / 2; y < h / 2 + h / 6; ++y)
+        for (int x = w / 6; x < w / 3; ++x)
+            d.setPixelColour (x, y, juce::Colours::transparentBlack);
+    return img;
+}
+
 TEST (TransformedDraw, PiecesBlockMapAndLanesGiveThePixelsOfOneWholeDrawing)
 {
     std::mt19937 random (7);
 
     for (const auto& [kind, picture] :
-         {std::pair{"clear border", testPicture (120, 90)}, std::pair{"framed", framedPicture (120, 90)}})
+         {std::pair{"clear border", testPicture (120, 90)}, std::pair{"framed", framedPicture (120, 90)},
+          std::pair{"flat colours", flatPicture (120, 90)}})
         for (const auto& p : placements())
         {
             const auto extents = qx::RowExtents::of (picture);
             SCOPED_TRACE (juce::String (kind) + ", " + p.name);
+            if (juce::String (kind) == "flat colours")
+                ASSERT_FALSE (extents.runs.empty()); // so that its uniform runs are filled
             const auto whole = drawnWhole (picture, p.transform, nullptr);
 
             // Drawn in tiles of odd sizes, and in rows cut at random columns, with the block map.
@@ -210,32 +235,39 @@ TEST (TransformedDraw, PiecesBlockMapAndLanesGiveThePixelsOfOneWholeDrawing)
 
 TEST (TransformedDraw, BlockSumsHoldWhatItDrawsOverClearPixels)
 {
-    const auto picture = testPicture (120, 90);
-    const auto extents = qx::RowExtents::of (picture);
-    const auto t = placements()[2].transform; // grows, so each block gathers several samples
-
-    juce::Image overClear (juce::Image::ARGB, 200, 150, true, juce::SoftwareImageType());
-    qx::drawTransformedInto (overClear, overClear.getBounds(), picture, t, &extents);
-    const qx::TransformedDrawer drawer (picture, t, &extents);
-
-    for (int n = 1; n <= 4; ++n)
+    for (const auto& [picture, flat] :
+         {std::pair{testPicture (120, 90), false}, std::pair{flatPicture (120, 90), true}})
     {
-        SCOPED_TRACE (n);
-        std::vector<juce::uint16> sums ((size_t) ((200 + n - 1) / n) * 4);
-        for (int y = 0; y < 150; ++y)
-        {
-            std::fill (sums.begin(), sums.end(), (juce::uint16) 0);
-            drawer.accumulateRow (sums.data(), n, y, 0, 200);
+        const auto extents = qx::RowExtents::of (picture);
+        if (flat)
+            ASSERT_FALSE (extents.runs.empty());  // so that uniform runs are filled
+        const auto t = placements()[2].transform; // grows, so each block gathers several samples
 
-            for (int block = 0; block < (200 + n - 1) / n; ++block)
-                for (int c = 0; c < 4; ++c)
-                {
-                    unsigned expected = 0;
-                    for (int x = block * n; x < juce::jmin (200, (block + 1) * n); ++x)
-                        expected += juce::Image::BitmapData (overClear, juce::Image::BitmapData::readOnly)
-                                        .getPixelPointer (x, y)[c];
-                    ASSERT_EQ (sums[(size_t) (block * 4 + c)], expected) << "row " << y << " block " << block;
-                }
+        // Drawn without the picture's map: the sums, taken with it, must hold the same.
+        juce::Image overClear (juce::Image::ARGB, 200, 150, true, juce::SoftwareImageType());
+        qx::drawTransformedInto (overClear, overClear.getBounds(), picture, t, nullptr);
+        const qx::TransformedDrawer drawer (picture, t, &extents);
+
+        for (int n = 1; n <= 4; ++n)
+        {
+            SCOPED_TRACE (n);
+            std::vector<juce::uint16> sums ((size_t) ((200 + n - 1) / n) * 4);
+            for (int y = 0; y < 150; ++y)
+            {
+                std::fill (sums.begin(), sums.end(), (juce::uint16) 0);
+                drawer.accumulateRow (sums.data(), n, y, 0, 200);
+
+                for (int block = 0; block < (200 + n - 1) / n; ++block)
+                    for (int c = 0; c < 4; ++c)
+                    {
+                        unsigned expected = 0;
+                        for (int x = block * n; x < juce::jmin (200, (block + 1) * n); ++x)
+                            expected += juce::Image::BitmapData (overClear, juce::Image::BitmapData::readOnly)
+                                            .getPixelPointer (x, y)[c];
+                        ASSERT_EQ (sums[(size_t) (block * 4 + c)], expected)
+                            << "row " << y << " block " << block;
+                    }
+            }
         }
     }
 }
@@ -266,6 +298,61 @@ TEST (TransformedDraw, BlockMapFindsClearAreasExactly)
     EXPECT_EQ (map.first[8], 511);
     EXPECT_EQ (map.last[8], 512);
     EXPECT_GT (map.first[1], map.last[1]); // a clear row
+}
+
+TEST (TransformedDraw, UniformRunsCountTheAlikeSquaresAlongEachRow)
+{
+    // Patches of a few colours (clear among them) sprinkled with odd pixels, and rows of one
+    // colour longer than the longest run kept. Wide patches keep their runs; narrow ones, whose
+    // runs could fill few drawing steps, keep none.
+    const juce::uint32 colours[] = {0, 0xff2060c0, 0x80204080, 0xff2060c1};
+    for (const auto [patchWidth, kept] : {std::pair{64, true}, std::pair{9, false}})
+    {
+        SCOPED_TRACE (patchWidth);
+        std::mt19937 random (5);
+        juce::Image picture (juce::Image::ARGB, 300, 40, true, juce::SoftwareImageType());
+        {
+            const juce::Image::BitmapData d (picture, juce::Image::BitmapData::writeOnly);
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 300; ++x)
+                {
+                    auto c = colours[(size_t) ((x / patchWidth + y / 8) % 4)];
+                    if (y >= 38)
+                        c = colours[1];
+                    else if (random() % 400 == 0)
+                        c = colours[random() % 4];
+                    std::memcpy (d.getPixelPointer (x, y), &c, 4);
+                }
+        }
+        const auto map = qx::RowExtents::of (picture);
+        if (! kept)
+        {
+            EXPECT_TRUE (map.runs.empty());
+            continue;
+        }
+        ASSERT_EQ (map.runs.size(), (size_t) (39 * 300));
+
+        const juce::Image::BitmapData d (picture, juce::Image::BitmapData::readOnly);
+        auto at = [&] (int x, int y)
+        {
+            juce::uint32 c;
+            std::memcpy (&c, d.getPixelPointer (x, y), 4);
+            return c;
+        };
+        for (int y = 0; y + 1 < 40; ++y)
+            for (int x = 0; x < 300; ++x)
+            {
+                // Squares from x on whose four pixels are all the colour at (x, y), clear or not.
+                const auto c = at (x, y);
+                int n = 0;
+                while (x + n + 1 < 300 && at (x + n, y + 1) == c && at (x + n + 1, y) == c &&
+                       at (x + n + 1, y + 1) == c)
+                    ++n;
+                ASSERT_EQ ((int) map.runs[(size_t) (y * 300 + x)], juce::jmin (n, qx::RowExtents::maxRun))
+                    << x << "," << y;
+            }
+        EXPECT_EQ (map.runs[38 * 300], qx::RowExtents::maxRun);
+    }
 }
 
 TEST (TransformedDraw, BlendingPixelsIsPixelBlend)
