@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -921,6 +922,45 @@ void TransformedDrawer::drawMiddle (const Sink& sink, int begin, int end, float 
         drawCovered (sink, column, cy);
 }
 
+bool TransformedDrawer::trimToPicture (int& first, int& last, float cy) const noexcept
+{
+    if (first >= last)
+        return false;
+
+    // The source rows the span's taps read (with a row to spare either way, and clamped as edge
+    // samples are), and the columns that hold anything not clear in any of them.
+    const auto syA = inverse.mat10 * ((float) first + 0.5f) + inverse.mat11 * cy + inverse.mat12;
+    const auto syB = inverse.mat10 * ((float) last - 0.5f) + inverse.mat11 * cy + inverse.mat12;
+    const auto r0 = juce::jlimit (0, height - 1, floorToInt (juce::jmin (syA, syB) - 0.5f) - 1);
+    const auto r1 = juce::jlimit (0, height - 1, floorToInt (juce::jmax (syA, syB) - 0.5f) + 2);
+    auto left = width, right = -1;
+    for (auto r = r0; r <= r1; ++r)
+    {
+        left = juce::jmin (left, rowExtents->first[(size_t) r]);
+        right = juce::jmax (right, rowExtents->last[(size_t) r]);
+    }
+    if (left > right)
+        return false;
+
+    // Columns whose taps lie wholly left or right of those draw nothing. A pixel's taps are the
+    // source columns at its position less a half and the next: they can meet left ... right only
+    // for positions from left - 0.5 to right + 1.5, taken here from left - 2 to right + 3.
+    if (std::abs (inverse.mat00) < 1.0e-3f)
+        return true;
+    const auto rowX = inverse.mat01 * cy + inverse.mat02;
+    auto a = ((float) left - 2.0f - rowX) / inverse.mat00 - 0.5f;
+    auto b = ((float) right + 3.0f - rowX) / inverse.mat00 - 0.5f;
+    if (a > b)
+        std::swap (a, b);
+    if (! (std::isfinite (a) && std::isfinite (b)))
+        return true;
+    if (b <= (float) first || a >= (float) last)
+        return false;
+    first = juce::jmax (first, floorToInt (juce::jmax (a, (float) first - 2.0f)) - 1);
+    last = juce::jmin (last, (int) std::ceil (juce::jmin (b, (float) last + 2.0f)) + 2);
+    return first < last;
+}
+
 template <class Sink>
 juce::Range<int> TransformedDrawer::drawRow (const Sink& sink, int y, int x0, int x1) const noexcept
 {
@@ -962,7 +1002,9 @@ juce::Range<int> TransformedDrawer::drawRow (const Sink& sink, int y, int x0, in
         }
     }
 
-    const auto first = juce::jlimit (x0, x1, (int) lo), last = juce::jlimit (first, x1, (int) hi);
+    auto first = juce::jlimit (x0, x1, (int) lo), last = juce::jlimit (first, x1, (int) hi);
+    if (rowExtents != nullptr && ! trimToPicture (first, last, cy))
+        return {};
     const auto fullFirst = juce::jlimit (first, last, (int) fullLo);
     const auto fullLast = juce::jlimit (fullFirst, last, (int) fullHi);
 

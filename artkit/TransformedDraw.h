@@ -116,6 +116,7 @@ private:
     template <class Sink>
     void drawMiddle (const Sink&, int begin, int end, float cy, const TapTrack&) const noexcept;
     bool chunkIsClear (const TapTrack&, int column, int chunkEnd) const noexcept;
+    bool trimToPicture (int& first, int& last, float cy) const noexcept;
     friend struct TransformedDrawerMiddle;
 
     juce::Image source;
