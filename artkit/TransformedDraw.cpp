@@ -435,6 +435,17 @@ RowExtents RowExtents::of (const juce::Image& picture)
             }
         }
     }
+
+    const auto blockRows = (data.height + blockSize - 1) >> blockShift;
+    r.firstInBlockRow.assign ((size_t) blockRows, data.width);
+    r.lastInBlockRow.assign ((size_t) blockRows, -1);
+    for (int y = 0; y < data.height; ++y)
+    {
+        auto& f = r.firstInBlockRow[(size_t) (y >> blockShift)];
+        auto& l = r.lastInBlockRow[(size_t) (y >> blockShift)];
+        f = juce::jmin (f, r.first[(size_t) y]);
+        l = juce::jmax (l, r.last[(size_t) y]);
+    }
     return r;
 }
 
@@ -455,7 +466,9 @@ TransformedDrawer::TransformedDrawer (const juce::Image& src, const juce::Affine
     const auto blockRows = (height + RowExtents::blockSize - 1) >> RowExtents::blockShift;
     if (extents != nullptr && (int) extents->first.size() == height && (int) extents->last.size() == height &&
         extents->blockWords == (((width + RowExtents::blockSize - 1) >> RowExtents::blockShift) + 63) >> 6 &&
-        extents->blocks.size() == (size_t) (extents->blockWords * blockRows) && source == src)
+        extents->blocks.size() == (size_t) (extents->blockWords * blockRows) &&
+        extents->firstInBlockRow.size() == (size_t) blockRows &&
+        extents->lastInBlockRow.size() == (size_t) blockRows && source == src)
         rowExtents = extents;
     if (rowExtents != nullptr && rowExtents->runs.size() == (size_t) ((height - 1) * width) && height >= 2)
         uniformRuns = rowExtents->runs.data();
@@ -928,16 +941,17 @@ bool TransformedDrawer::trimToPicture (int& first, int& last, float cy) const no
         return false;
 
     // The source rows the span's taps read (with a row to spare either way, and clamped as edge
-    // samples are), and the columns that hold anything not clear in any of them.
+    // samples are), and the columns that hold anything not clear in any of them (or in the rows
+    // of the same blocks).
     const auto syA = inverse.mat10 * ((float) first + 0.5f) + inverse.mat11 * cy + inverse.mat12;
     const auto syB = inverse.mat10 * ((float) last - 0.5f) + inverse.mat11 * cy + inverse.mat12;
     const auto r0 = juce::jlimit (0, height - 1, floorToInt (juce::jmin (syA, syB) - 0.5f) - 1);
     const auto r1 = juce::jlimit (0, height - 1, floorToInt (juce::jmax (syA, syB) - 0.5f) + 2);
     auto left = width, right = -1;
-    for (auto r = r0; r <= r1; ++r)
+    for (auto r = r0 >> RowExtents::blockShift; r <= r1 >> RowExtents::blockShift; ++r)
     {
-        left = juce::jmin (left, rowExtents->first[(size_t) r]);
-        right = juce::jmax (right, rowExtents->last[(size_t) r]);
+        left = juce::jmin (left, rowExtents->firstInBlockRow[(size_t) r]);
+        right = juce::jmax (right, rowExtents->lastInBlockRow[(size_t) r]);
     }
     if (left > right)
         return false;

@@ -24,6 +24,7 @@ struct RowExtents
     static constexpr int maxRun = 255, longRun = 16;
 
     std::vector<int> first, last;
+    std::vector<int> firstInBlockRow, lastInBlockRow; // the same over each blockSize rows
     std::vector<juce::uint64> blocks; // a bit per block, 1 where any pixel is not clear: row by row,
     int blockWords = 0;            // blockWords words to a row, block column c in bit c % 64 of word c / 64
     std::vector<juce::uint8> runs; // row by row, width to a row (none for the last row)

@@ -297,7 +297,10 @@ TEST (TransformedDraw, BlockMapFindsClearAreasExactly)
     }
     EXPECT_EQ (map.first[8], 511);
     EXPECT_EQ (map.last[8], 512);
-    EXPECT_GT (map.first[1], map.last[1]); // a clear row
+    EXPECT_GT (map.first[1], map.last[1]);   // a clear row
+    EXPECT_EQ (map.firstInBlockRow[1], 511); // rows 8 ... 15
+    EXPECT_EQ (map.lastInBlockRow[1], 512);
+    EXPECT_EQ (map.firstInBlockRow[0], 0);
 }
 
 TEST (TransformedDraw, UniformRunsCountTheAlikeSquaresAlongEachRow)
