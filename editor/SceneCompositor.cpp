@@ -170,6 +170,8 @@ void SceneCompositor::compose (const Target& target, juce::Rectangle<int> area, 
         }
 
         const auto r = layer.picture.bounds().getIntersection (area);
+        if (! layer.picture.touches (r))
+            continue;
         for (int y = r.getY(); y < r.getBottom(); ++y)
             layer.picture.blendRow (target.line (y), y, r.getX(), r.getRight());
     }
