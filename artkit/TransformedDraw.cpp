@@ -476,6 +476,7 @@ TransformedDrawer::TransformedDrawer (const juce::Image& src, const juce::Affine
     const juce::Rectangle<float> srcBounds (0.0f, 0.0f, (float) width, (float) height);
     area = srcBounds.transformedBy (srcToDest).getSmallestIntegerContainer();
     inverse = srcToDest.inverted();
+    columnsPerSourceColumn = std::abs (inverse.mat00) >= 1.0e-3f ? 1.0f / inverse.mat00 : 0.0f;
 
     // The outline in destination pixels, for the coverage of the pixels it crosses.
     const juce::Point<float> corners[] = {srcBounds.getTopLeft().transformedBy (srcToDest),
@@ -959,11 +960,11 @@ bool TransformedDrawer::trimToPicture (int& first, int& last, float cy) const no
     // Columns whose taps lie wholly left or right of those draw nothing. A pixel's taps are the
     // source columns at its position less a half and the next: they can meet left ... right only
     // for positions from left - 0.5 to right + 1.5, taken here from left - 2 to right + 3.
-    if (std::abs (inverse.mat00) < 1.0e-3f)
+    if (columnsPerSourceColumn == 0.0f)
         return true;
     const auto rowX = inverse.mat01 * cy + inverse.mat02;
-    auto a = ((float) left - 2.0f - rowX) / inverse.mat00 - 0.5f;
-    auto b = ((float) right + 3.0f - rowX) / inverse.mat00 - 0.5f;
+    auto a = ((float) left - 2.0f - rowX) * columnsPerSourceColumn - 0.5f;
+    auto b = ((float) right + 3.0f - rowX) * columnsPerSourceColumn - 0.5f;
     if (a > b)
         std::swap (a, b);
     if (! (std::isfinite (a) && std::isfinite (b)))

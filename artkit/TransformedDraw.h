@@ -126,6 +126,7 @@ private:
     const RowExtents* rowExtents = nullptr;
     const juce::uint8* uniformRuns = nullptr; // rowExtents' runs, where they fit the picture
     juce::AffineTransform inverse;
+    float columnsPerSourceColumn = 0.0f; // 1 / inverse.mat00, or 0 where a row runs nearly down the picture
     Edge edges[4];
     juce::Rectangle<int> area;
 };
