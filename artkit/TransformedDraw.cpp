@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 #include <type_traits>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -470,7 +470,7 @@ TransformedDrawer::TransformedDrawer (const juce::Image& src, const juce::Affine
         extents->firstInBlockRow.size() == (size_t) blockRows &&
         extents->lastInBlockRow.size() == (size_t) blockRows && source == src)
         rowExtents = extents;
-    if (rowExtents != nullptr && rowExtents->runs.size() == (size_t) ((height - 1) * width) && height >= 2)
+    if (rowExtents != nullptr && height >= 2 && rowExtents->runs.size() == (size_t) ((height - 1) * width))
         uniformRuns = rowExtents->runs.data();
 
     const juce::Rectangle<float> srcBounds (0.0f, 0.0f, (float) width, (float) height);
