@@ -1,5 +1,7 @@
 #include "editor/SlantwellEditor.h"
 
+#include "artkit/OpaqueBlit.h"
+
 #include "artkit/Palette.h"
 #include "artkit/TransformedDraw.h"
 #include "editor/WheelFrames.h"
@@ -421,12 +423,14 @@ void SlantwellEditor::paintScene (juce::Graphics& g)
             layers.clear();
         }
 
-        // The areas this editor asked for, one by one, each then taken out of the clip, and what
+        // An opaque buffer is copied row by row into the clip where the renderer allows. Otherwise
+        // the areas this editor asked for, one by one, each then taken out of the clip, and what
         // is left (areas the framework added) in one go, each as the part of the buffer it covers:
         // the framework clips a drawing against the whole target first, which for a region of many
         // small rectangles costs far more than the drawing. A part is drawn at its place only where
         // the translation comes out whole in device pixels (scales that are powers of two);
         // elsewhere the whole buffer is drawn.
+        if (! (compositor.showsOpaque() && qx::blitOpaque (g, compositor.image(), p)))
         {
             juce::Graphics::ScopedSaveState state (g);
             const auto exact = std::exp2 (std::round (std::log2 (p))) == p;
