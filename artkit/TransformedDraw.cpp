@@ -446,6 +446,19 @@ RowExtents RowExtents::of (const juce::Image& picture)
         f = juce::jmin (f, r.first[(size_t) y]);
         l = juce::jmax (l, r.last[(size_t) y]);
     }
+
+    auto clearRow = [&r] (int y) { return r.first[(size_t) y] > r.last[(size_t) y]; };
+    while (r.clearTop < data.height && clearRow (r.clearTop))
+        ++r.clearTop;
+    while (r.clearBottom < data.height && clearRow (data.height - 1 - r.clearBottom))
+        ++r.clearBottom;
+    r.clearLeft = r.clearRight = data.width;
+    for (int y = r.clearTop; y < data.height - r.clearBottom; ++y)
+        if (! clearRow (y))
+        {
+            r.clearLeft = juce::jmin (r.clearLeft, r.first[(size_t) y]);
+            r.clearRight = juce::jmin (r.clearRight, data.width - 1 - r.last[(size_t) y]);
+        }
     return r;
 }
 
@@ -477,6 +490,23 @@ TransformedDrawer::TransformedDrawer (const juce::Image& src, const juce::Affine
     area = srcBounds.transformedBy (srcToDest).getSmallestIntegerContainer();
     inverse = srcToDest.inverted();
     columnsPerSourceColumn = std::abs (inverse.mat00) >= 1.0e-3f ? 1.0f / inverse.mat00 : 0.0f;
+
+    // A pixel an edge crosses has its centre less than half a destination pixel inside the outline,
+    // so less than half the inverse's stretch across that side (source pixels per destination
+    // pixel) from the picture's border: its taps lie within that, less a half, plus one, of it.
+    // Where the picture is clear that far in, such pixels sample clear pixels only, as do those
+    // outside the edge (clamped to the border): the edge need not cut the row spans there.
+    if (rowExtents != nullptr)
+    {
+        const auto across = std::hypot (inverse.mat00, inverse.mat01),
+                   down = std::hypot (inverse.mat10, inverse.mat11);
+        auto clearEnough = [] (int clear, float stretch)
+        { return std::isfinite (stretch) && (float) clear >= std::ceil (0.5f * stretch) + 2.0f; };
+        edgeShows[0] = ! clearEnough (rowExtents->clearTop, down);
+        edgeShows[1] = ! clearEnough (rowExtents->clearRight, across);
+        edgeShows[2] = ! clearEnough (rowExtents->clearBottom, down);
+        edgeShows[3] = ! clearEnough (rowExtents->clearLeft, across);
+    }
 
     // The outline in destination pixels, for the coverage of the pixels it crosses.
     const juce::Point<float> corners[] = {srcBounds.getTopLeft().transformedBy (srcToDest),
@@ -993,8 +1023,11 @@ juce::Range<int> TransformedDrawer::drawRow (const Sink& sink, int y, int x0, in
     // (distance above -0.5 for every edge) and those it covers fully (above 0.5). Counted from
     // column 0, so the split does not depend on the part of the row drawn.
     auto lo = (float) area.getX(), hi = (float) area.getRight(), fullLo = lo, fullHi = hi;
-    for (const auto& e : edges)
+    for (int i = 0; i < 4; ++i)
     {
+        if (! edgeShows[i])
+            continue;
+        const auto& e = edges[i];
         const auto atZero = e.a * 0.5f + e.b * cy + e.c; // at column 0's centre
         if (e.a == 0.0f)
         {

@@ -28,6 +28,8 @@ struct RowExtents
     std::vector<juce::uint64> blocks; // a bit per block, 1 where any pixel is not clear: row by row,
     int blockWords = 0;            // blockWords words to a row, block column c in bit c % 64 of word c / 64
     std::vector<juce::uint8> runs; // row by row, width to a row (none for the last row)
+    // How many outer rows (top, bottom) and columns (left, right) are clear throughout.
+    int clearTop = 0, clearRight = 0, clearBottom = 0, clearLeft = 0;
 
     static RowExtents of (const juce::Image& picture);
     bool isEmpty() const noexcept { return first.empty(); }
@@ -127,7 +129,8 @@ private:
     const juce::uint8* uniformRuns = nullptr; // rowExtents' runs, where they fit the picture
     juce::AffineTransform inverse;
     float columnsPerSourceColumn = 0.0f; // 1 / inverse.mat00, or 0 where a row runs nearly down the picture
-    Edge edges[4];
+    Edge edges[4];                       // along the picture's top, right, bottom and left sides
+    bool edgeShows[4] = {true, true, true, true}; // false where the pixels an edge crosses sample clear only
     juce::Rectangle<int> area;
 };
 

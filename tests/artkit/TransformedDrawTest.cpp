@@ -189,19 +189,36 @@ juce::Image flatPicture (int w, int h)
     return img;
 }
 
+// Opaque colours a pixel or a few from the border (1 on the left, 2 at the top, 3 on the right, 4
+// at the bottom): close enough that the pixels the outline crosses sample them on some sides only.
+juce::Image marginPicture (int w, int h)
+{
+    juce::Image img (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+    juce::Graphics g (img);
+    g.setColour (juce::Colour (0xff2060c0));
+    g.fillRect (1, 2, w - 4, h - 6);
+    g.setColour (juce::Colour (0xfff0c040));
+    g.fillRect (1, h / 3, w - 4, h / 4);
+    return img;
+}
+
 TEST (TransformedDraw, PiecesBlockMapAndLanesGiveThePixelsOfOneWholeDrawing)
 {
     std::mt19937 random (7);
 
     for (const auto& [kind, picture] :
          {std::pair{"clear border", testPicture (120, 90)}, std::pair{"framed", framedPicture (120, 90)},
-          std::pair{"flat colours", flatPicture (120, 90)}})
+          std::pair{"flat colours", flatPicture (120, 90)}, std::pair{"margins", marginPicture (120, 90)}})
         for (const auto& p : placements())
         {
             const auto extents = qx::RowExtents::of (picture);
             SCOPED_TRACE (juce::String (kind) + ", " + p.name);
             if (juce::String (kind) == "flat colours")
                 ASSERT_FALSE (extents.runs.empty()); // so that its uniform runs are filled
+            if (juce::String (kind) == "margins")
+                ASSERT_EQ (std::vector ({extents.clearLeft, extents.clearTop, extents.clearRight,
+                                         extents.clearBottom}),
+                           std::vector ({1, 2, 3, 4}));
             const auto whole = drawnWhole (picture, p.transform, nullptr);
 
             // Drawn in tiles of odd sizes, and in rows cut at random columns, with the block map.
