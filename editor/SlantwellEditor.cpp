@@ -473,8 +473,9 @@ void SlantwellEditor::paintScene (juce::Graphics& g)
 
 int SlantwellEditor::tileSizeFor (float p) const
 {
-    // About 11 design pixels: 16 device pixels at 1.5 device pixels per design pixel.
-    return juce::jlimit (8, 64, juce::roundToInt (32.0f / 3.0f * contentScale() * p));
+    // About 21 design pixels: 32 device pixels at 1.5 device pixels per design pixel. Smaller tiles
+    // repaint fewer pixels but cost more to mark, compose and compare than they save.
+    return juce::jlimit (8, 64, juce::roundToInt (64.0f / 3.0f * contentScale() * p));
 }
 
 void SlantwellEditor::prepareLayers (float p)
