@@ -47,6 +47,7 @@ public:
         over it keep it so), the same memory seen as RGB with 4 bytes a pixel, which the software
         renderer copies where it would blend ARGB, for the same pixels; otherwise the buffer. */
     const juce::Image& shownImage() const noexcept { return opaque.isValid() ? opaque : buffer; }
+    /** True while every pixel of the buffer is opaque (shownImage is then its RGB view). */
     bool showsOpaque() const noexcept { return opaque.isValid(); }
 
     /** Marks the tiles that the device area touches as stale. */

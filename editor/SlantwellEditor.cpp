@@ -1,7 +1,6 @@
 #include "editor/SlantwellEditor.h"
 
 #include "artkit/OpaqueBlit.h"
-
 #include "artkit/Palette.h"
 #include "artkit/TransformedDraw.h"
 #include "editor/WheelFrames.h"
