@@ -54,6 +54,7 @@ struct Case
     const char* name;
     float scale;
     Setup setup;
+    Setup finish = [] (juce::Graphics&) {};
 };
 } // namespace
 
@@ -100,6 +101,14 @@ TEST (OpaqueBlit, CopiesWhatTheRendererWouldDrawInsideTheClip)
              g.addTransform (juce::AffineTransform::translation (6.0f, 4.0f).scaled (1.5f));
              g.reduceClipRegion (2, 1, 40, 30);
          }},
+        {"in a see-through layer over part of the target", 1.0f,
+         [] (juce::Graphics& g)
+         {
+             g.reduceClipRegion (7, 5, 50, 40);
+             g.beginTransparencyLayer (0.6f);
+             g.setOrigin ({-3, 2});
+         },
+         [] (juce::Graphics& g) { g.endTransparencyLayer(); }},
     };
 
     for (const auto& c : cases)
@@ -110,11 +119,13 @@ TEST (OpaqueBlit, CopiesWhatTheRendererWouldDrawInsideTheClip)
             juce::Graphics g (expected);
             c.setup (g);
             drawAsUsual (g, image, c.scale);
+            c.finish (g);
         }
         {
             juce::Graphics g (actual);
             c.setup (g);
             EXPECT_TRUE (qx::blitOpaque (g, image, c.scale));
+            c.finish (g);
         }
         EXPECT_TRUE (samePixels (expected, actual));
         EXPECT_FALSE (samePixels (actual, targetFilled (juce::Image::ARGB))); // it did draw
