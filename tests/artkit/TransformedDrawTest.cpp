@@ -214,11 +214,15 @@ TEST (TransformedDraw, PiecesBlockMapAndLanesGiveThePixelsOfOneWholeDrawing)
             const auto extents = qx::RowExtents::of (picture);
             SCOPED_TRACE (juce::String (kind) + ", " + p.name);
             if (juce::String (kind) == "flat colours")
+            {
                 ASSERT_FALSE (extents.runs.empty()); // so that its uniform runs are filled
+            }
             if (juce::String (kind) == "margins")
+            {
                 ASSERT_EQ (std::vector ({extents.clearLeft, extents.clearTop, extents.clearRight,
                                          extents.clearBottom}),
                            std::vector ({1, 2, 3, 4}));
+            }
             const auto whole = drawnWhole (picture, p.transform, nullptr);
 
             // Drawn in tiles of odd sizes, and in rows cut at random columns, with the block map.
@@ -257,7 +261,9 @@ TEST (TransformedDraw, BlockSumsHoldWhatItDrawsOverClearPixels)
     {
         const auto extents = qx::RowExtents::of (picture);
         if (flat)
-            ASSERT_FALSE (extents.runs.empty());  // so that uniform runs are filled
+        {
+            ASSERT_FALSE (extents.runs.empty()); // so that uniform runs are filled
+        }
         const auto t = placements()[2].transform; // grows, so each block gathers several samples
 
         // Drawn without the picture's map: the sums, taken with it, must hold the same.
@@ -326,7 +332,7 @@ TEST (TransformedDraw, UniformRunsCountTheAlikeSquaresAlongEachRow)
     // colour longer than the longest run kept. Wide patches keep their runs; narrow ones, whose
     // runs could fill few drawing steps, keep none.
     const juce::uint32 colours[] = {0, 0xff2060c0, 0x80204080, 0xff2060c1};
-    for (const auto [patchWidth, kept] : {std::pair{64, true}, std::pair{9, false}})
+    for (const auto& [patchWidth, kept] : {std::pair{64, true}, std::pair{9, false}})
     {
         SCOPED_TRACE (patchWidth);
         std::mt19937 random (5);
